@@ -1,0 +1,6 @@
+// The facets of the machine, one module each. Every operation returns a
+// plain record built afresh and never fails: a source that cannot be read
+// gives the neutral values its facet documents.
+#pragma once
+
+#include "system_info_core/memory.h"

@@ -1,0 +1,94 @@
+// The JavaScript-facing records: the values of each facet's record in the
+// widths JavaScript receives (64-bit counts narrowed to their low 32 bits,
+// single-precision figures widened exactly to double), fields declared in
+// the order their properties are set on the object.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "convert.h"
+#include "system_info_core/system_info_core.h"
+
+namespace system_info_node::types {
+
+// Each record names the facet record it is made from as `Source` and makes
+// itself from it with `from`.
+template <class T>
+struct source {
+  using type = typename T::Source;
+};
+template <class T>
+struct source<std::vector<T>> {
+  using type = std::vector<typename source<T>::type>;
+};
+template <class T>
+struct source<std::optional<T>> {
+  using type = std::optional<typename source<T>::type>;
+};
+template <class T>
+using source_t = typename source<T>::type;
+
+template <class T>
+T from(const source_t<T>& value) {
+  if constexpr (is_optional<T>::value) {
+    if (!value) return std::nullopt;
+    return from<typename T::value_type>(*value);
+  } else if constexpr (requires { typename T::value_type; typename T::allocator_type; }) {
+    T list;
+    list.reserve(value.size());
+    for (const auto& item : value) list.push_back(from<typename T::value_type>(item));
+    return list;
+  } else {
+    return T::from(value);
+  }
+}
+
+constexpr std::uint32_t low32(std::uint64_t value) { return static_cast<std::uint32_t>(value); }
+
+constexpr std::optional<std::uint32_t> low32(const std::optional<std::uint64_t>& value) {
+  if (!value) return std::nullopt;
+  return low32(*value);
+}
+
+constexpr double widen(float value) { return value; }
+
+constexpr std::optional<double> widen(const std::optional<float>& value) {
+  if (!value) return std::nullopt;
+  return widen(*value);
+}
+
+struct MemoryInfo {
+  using Source = system_info_core::memory::MemoryInfo;
+
+  std::uint32_t total;
+  double usage;
+  std::uint32_t used;
+  std::uint32_t free;
+  std::optional<std::uint32_t> swapTotal;
+  std::optional<std::uint32_t> swapUsed;
+  std::optional<std::uint32_t> swapFree;
+  std::optional<double> swapUsage;
+
+  static constexpr auto fields() {
+    return std::tuple{
+        field("total", &MemoryInfo::total),
+        field("usage", &MemoryInfo::usage),
+        field("used", &MemoryInfo::used),
+        field("free", &MemoryInfo::free),
+        field("swapTotal", &MemoryInfo::swapTotal),
+        field("swapUsed", &MemoryInfo::swapUsed),
+        field("swapFree", &MemoryInfo::swapFree),
+        field("swapUsage", &MemoryInfo::swapUsage),
+    };
+  }
+
+  static MemoryInfo from(const Source& m) {
+    return {low32(m.total),     widen(m.usage),    low32(m.used),     low32(m.free),
+            low32(m.swapTotal), low32(m.swapUsed), low32(m.swapFree), widen(m.swapUsage)};
+  }
+};
+
+}  // namespace system_info_node::types
