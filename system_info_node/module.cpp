@@ -1,15 +1,13 @@
 // The module entry: Node.js calls it once per environment (the main thread
 // and each worker that loads the module) and it sets one function per export
 // on the exports object.
-#include <node_api.h>
+#include "module.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "error.h"
-#include "exports.h"
-#include "module.h"
 
 namespace system_info_node {
 namespace {
@@ -36,14 +34,15 @@ Result<napi_value> make_function(napi_env env, const Export& e) {
 
 }  // namespace
 
-napi_value register_module(napi_env env, napi_value exports_object) noexcept {
+napi_value register_module(napi_env env, napi_value exports_object,
+                           std::span<const Export> table) noexcept {
   // Environments that enter while the first is still registering wait for
   // it to finish.
   if (instance_count.fetch_add(1, std::memory_order_acq_rel) != 0) {
     while (!first_registration_done.load(std::memory_order_acquire)) cpu_relax();
   }
 
-  for (const Export& e : exports()) {
+  for (const Export& e : table) {
     Result<napi_value> fn = make_function(env, e);
     if (!fn) {
       throw_error(env, fn.error());

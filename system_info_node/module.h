@@ -2,10 +2,16 @@
 
 #include <node_api.h>
 
+#include <span>
+
+#include "exports.h"
+
 namespace system_info_node {
 
-// Sets every export on `exports_object` and returns it. A failed export is
-// left off and its Error thrown; the others are still set.
-napi_value register_module(napi_env env, napi_value exports_object) noexcept;
+// Sets a function for every entry of `table` on `exports_object`, in table
+// order, and returns `exports_object`. A failed entry is left off and its
+// Error thrown; the others are still set.
+napi_value register_module(napi_env env, napi_value exports_object,
+                           std::span<const Export> table = exports()) noexcept;
 
 }  // namespace system_info_node
