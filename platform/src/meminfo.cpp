@@ -11,15 +11,42 @@ namespace {
 enum Key { kMemTotal, kMemFree, kMemAvailable, kBuffers, kCached, kSReclaimable,
            kShmem, kSwapTotal, kSwapFree, kKeyCount };
 
-std::optional<Key> key_of(std::string_view name) {
-  // Exact, case-sensitive names; everything else in the file is ignored.
-  static constexpr std::string_view kNames[kKeyCount] = {
-      "MemTotal", "MemFree", "MemAvailable", "Buffers", "Cached",
-      "SReclaimable", "Shmem", "SwapTotal", "SwapFree"};
+constexpr std::string_view kNames[kKeyCount] = {
+    "MemTotal", "MemFree", "MemAvailable", "Buffers", "Cached",
+    "SReclaimable", "Shmem", "SwapTotal", "SwapFree"};
+
+// The nine names sit in a table of 16 slots indexed by length + first byte +
+// last byte, which no two of them share: a line is matched with one
+// comparison and without a hard-to-predict branch per line.
+constexpr std::size_t slot_of(std::string_view name) {
+  return (name.size() + static_cast<unsigned char>(name.front()) +
+          static_cast<unsigned char>(name.back())) & 15;
+}
+
+struct Slots {
+  std::string_view name[16] = {};
+  Key key[16] = {};
+};
+
+constexpr Slots make_slots() {
+  Slots slots;
   for (int k = 0; k < kKeyCount; ++k) {
-    if (name == kNames[k]) return static_cast<Key>(k);
+    std::size_t i = slot_of(kNames[k]);
+    if (!slots.name[i].empty()) throw "two names share a slot";
+    slots.name[i] = kNames[k];
+    slots.key[i] = static_cast<Key>(k);
   }
-  return std::nullopt;
+  return slots;
+}
+
+constexpr Slots kSlots = make_slots();
+
+// Exact, case-sensitive names; everything else in the file is ignored.
+std::optional<Key> key_of(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  std::size_t i = slot_of(name);
+  if (kSlots.name[i] != name) return std::nullopt;
+  return kSlots.key[i];
 }
 
 // KiB to bytes; 2^54 - 1 KiB is the largest amount whose byte count fits.
@@ -67,7 +94,9 @@ MemoryFigures parse_meminfo(std::string_view text) {
 }
 
 MemoryFigures read_memory(const Os& os) {
-  std::string text;
+  // One buffer per thread, reused by every call on it: the read then costs
+  // no allocation. Nothing of one call's text is looked at by the next.
+  thread_local std::string text;
   if (!os.read_file("proc/meminfo", text)) return {};
   return parse_meminfo(text);
 }

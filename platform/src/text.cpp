@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace platform {
 
@@ -28,7 +29,28 @@ std::string_view trim(std::string_view text) {
   return text.substr(0, n);
 }
 
+namespace {
+
+// True when no byte has its high bit set. Words are folded together without
+// a branch per word, which compilers turn into vector code.
+bool is_ascii(std::string_view text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  std::uint64_t high = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    high |= word;
+  }
+  for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
 bool is_valid_utf8(std::string_view text) {
+  // Kernel files are nearly always plain ASCII.
+  if (is_ascii(text)) return true;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   while (p < end) {

@@ -1,0 +1,21 @@
+'use strict';
+
+const fs = require('node:fs');
+
+// The "Key: value kB" lines of /proc/meminfo as a map of KiB numbers.
+function readMeminfo() {
+  const figures = new Map();
+  for (const line of fs.readFileSync('/proc/meminfo', 'utf8').split('\n')) {
+    const m = /^(\w+):\s+(\d+)/.exec(line);
+    if (m) figures.set(m[1], Number(m[2]));
+  }
+  return figures;
+}
+
+// A percentage computed in single precision, division first, as the add-on
+// computes it.
+function singlePercent(part, whole) {
+  return Math.fround(Math.fround(Math.fround(part) / Math.fround(whole)) * 100);
+}
+
+module.exports = { readMeminfo, singlePercent };
