@@ -1,0 +1,55 @@
+#!/usr/bin/env node
+'use strict';
+
+// A report of this machine from the add-on: every facet by default, or only
+// those named. `--json` prints the records as JSON instead.
+
+const addon = require('../index.js');
+
+// Facet name, the export that gives it, and how a person reads it.
+const FACETS = [
+  {
+    name: 'memory',
+    exportName: 'getMemoryInfo',
+    lines: (m) => [
+      `total     ${m.total} MiB`,
+      `used      ${m.used} MiB (${m.usage.toFixed(1)} %)`,
+      `free      ${m.free} MiB`,
+      'swapTotal' in m
+        ? `swap      ${m.swapUsed} of ${m.swapTotal} MiB used (${m.swapUsage.toFixed(1)} %), ${m.swapFree} MiB free`
+        : 'swap      none',
+    ],
+  },
+];
+
+function usage() {
+  const names = FACETS.map((f) => f.name).join(', ');
+  return `usage: system-info [--json] [facet ...]\nfacets: ${names}\n`;
+}
+
+function main(argv) {
+  const json = argv.includes('--json');
+  if (argv.includes('--help') || argv.includes('-h')) {
+    process.stdout.write(usage());
+    return 0;
+  }
+  const names = argv.filter((a) => !a.startsWith('-'));
+  const unknown = names.filter((n) => !FACETS.some((f) => f.name === n));
+  const flags = argv.filter((a) => a.startsWith('-') && a !== '--json');
+  if (unknown.length > 0 || flags.length > 0) {
+    process.stderr.write(`system-info: unknown ${[...unknown, ...flags].join(', ')}\n${usage()}`);
+    return 2;
+  }
+  const chosen = names.length === 0 ? FACETS : FACETS.filter((f) => names.includes(f.name));
+
+  const records = chosen.map((f) => [f, addon[f.exportName]()]);
+  if (json) {
+    process.stdout.write(`${JSON.stringify(Object.fromEntries(records.map(([f, r]) => [f.name, r])), null, 2)}\n`);
+  } else {
+    const text = records.map(([f, r]) => [f.name, ...f.lines(r).map((l) => `  ${l}`)].join('\n'));
+    process.stdout.write(`${text.join('\n\n')}\n`);
+  }
+  return 0;
+}
+
+process.exitCode = main(process.argv.slice(2));
