@@ -124,7 +124,7 @@ TEST_F(Conversion, EachFailingCallGivesItsTextAndStatus) {
        "Failed to convert string into a JavaScript value"},
       {"napi_create_date", 1, napi_date_expected,
        "Failed to convert date-time into a JavaScript value"},
-      {"napi_create_uint32", 1, static_cast<napi_status>(99),
+      {"napi_create_uint32", 1, static_cast<napi_status>(23),
        "Failed to convert unsigned 32-bit integer into a JavaScript value"},
   };
   for (const auto& c : cases) {
