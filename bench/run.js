@@ -2,28 +2,50 @@
 'use strict';
 
 // Measures every export against its C reference (the bare reads the export
-// needs) and Node's built-in peer where there is one, in one run. Rounds
-// alternate between them so that a noisy neighbour hurts all alike; the
-// figures are per call, from batches of calls, as the references time
-// themselves. Usage: node --expose-gc bench/run.js [export ...]
+// needs, reference_addon.c) and Node's built-in peer where there is one, in
+// one run and one process. Rounds alternate between them so that a noisy
+// neighbour hurts all alike; figures are per call, from batches of calls.
+// Usage: node --expose-gc bench/run.js [export ...]
 
-const path = require('node:path');
+const fs = require('node:fs');
 const os = require('node:os');
-const { execFileSync } = require('node:child_process');
 
 const addon = require('../index.js');
-
-const REFERENCES = path.resolve(__dirname, '../build/dev/bench');
+const reference = require('../build/dev/bench/reference.node');
 
 // One row per export: how many batches per round, of how many calls.
+// `sleeps` marks an export whose wall time is mostly its sampling sleep:
+// its work is then compared as processor time of the calling thread.
 const BENCHES = [
+  {
+    name: 'getCpuInfo',
+    call: () => addon.getCpuInfo(),
+    reference: reference.cpu,
+    sleeps: true,
+    batches: 6,
+    batch: 1,
+    resident: [10, 60],
+  },
+  {
+    name: 'getHostInfo',
+    call: () => addon.getHostInfo(),
+    reference: reference.host,
+    peer: {
+      name: 'os.hostname() + os.machine() + os.uptime()',
+      call: () => [os.hostname(), os.machine(), os.uptime()],
+    },
+    batches: 1000,
+    batch: 10,
+    resident: [1000, 100_000],
+  },
   {
     name: 'getMemoryInfo',
     call: () => addon.getMemoryInfo(),
-    reference: 'ref_memory',
+    reference: reference.memory,
     peer: { name: 'os.totalmem() + os.freemem()', call: () => os.totalmem() + os.freemem() },
     batches: 2000,
     batch: 10,
+    resident: [1000, 100_000],
   },
 ];
 
@@ -34,8 +56,23 @@ function stats(perCall) {
   return { median: sorted[sorted.length >> 1], p95: sorted[Math.floor(sorted.length * 0.95)] };
 }
 
-function timeJs(fn, batches, batch) {
-  for (let i = 0; i < batch * 10; i++) fn();
+function medianOf(values) {
+  return [...values].sort((a, b) => a - b)[values.length >> 1];
+}
+
+function combine(rounds) {
+  return { median: medianOf(rounds.map((r) => r.median)), p95: medianOf(rounds.map((r) => r.p95)) };
+}
+
+// Nanoseconds this thread has run: the first figure of its schedstat. Only
+// the calling thread counts, since Node's other threads wake during a sleep.
+function threadTime() {
+  return Number(fs.readFileSync('/proc/thread-self/schedstat', 'utf8').split(' ')[0]);
+}
+
+// Wall time per call, from batches, after a tenth of the batches as warm-up.
+function timeBatches(fn, batches, batch) {
+  for (let i = 0; i < ((batches / 10) | 0) * batch + batch; i++) fn();
   const perCall = new Array(batches);
   for (let b = 0; b < batches; b++) {
     const start = process.hrtime.bigint();
@@ -45,20 +82,18 @@ function timeJs(fn, batches, batch) {
   return stats(perCall);
 }
 
-function timeReference(name, batches, batch) {
-  const out = execFileSync(path.join(REFERENCES, name), [String(batches), String(batch)], {
-    encoding: 'utf8',
-  });
-  return JSON.parse(out);
-}
-
-function medianOf(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[sorted.length >> 1];
-}
-
-function combine(rounds) {
-  return { median: medianOf(rounds.map((r) => r.median)), p95: medianOf(rounds.map((r) => r.p95)) };
+// Wall time and thread processor time, call by call.
+function timeCalls(fn, calls) {
+  const wall = [];
+  const work = [];
+  for (let i = 0; i < calls; i++) {
+    const cpu = threadTime();
+    const start = process.hrtime.bigint();
+    fn();
+    wall.push(Number(process.hrtime.bigint() - start));
+    work.push(threadTime() - cpu);
+  }
+  return { wall: stats(wall), work: stats(work) };
 }
 
 function gc() {
@@ -68,43 +103,70 @@ function gc() {
   }
 }
 
-function residentAfter(fn, calls) {
-  for (let i = 0; i < calls; i++) fn();
-  gc();
-  return process.memoryUsage.rss();
+const us = (ns) => (ns / 1000).toFixed(2).padStart(10);
+const mib = (bytes) => (bytes / 2 ** 20).toFixed(1);
+
+function line(label, s, base) {
+  const ratio = base ? `   ratio ${(base.median / s.median).toFixed(3)}` : '';
+  console.log(`  ${label.padEnd(44)} median ${us(s.median)}  p95 ${us(s.p95)}${ratio}`);
 }
 
-const us = (ns) => (ns / 1000).toFixed(2).padStart(9);
+function resident(bench) {
+  const [first, last] = bench.resident;
+  const start = process.memoryUsage.rss();
+  for (let i = 0; i < first; i++) bench.call();
+  gc();
+  const afterFirst = process.memoryUsage.rss();
+  for (let i = first; i < last; i++) bench.call();
+  gc();
+  const afterLast = process.memoryUsage.rss();
+  console.log(
+    `  resident: start ${mib(start)} MiB, after ${first.toLocaleString('en')} calls ${mib(afterFirst)} MiB, ` +
+      `after ${last.toLocaleString('en')} ${mib(afterLast)} MiB, growth ${((afterLast - afterFirst) / 1024).toFixed(0)} KiB`,
+  );
+}
 
-function run(bench) {
+function runSleeper(bench) {
+  const wall = [];
+  const work = [];
+  const ref = [];
+  for (let r = 0; r < ROUNDS; r++) {
+    ref.push(timeCalls(bench.reference, bench.batches).work);
+    const m = timeCalls(bench.call, bench.batches);
+    wall.push(m.wall);
+    work.push(m.work);
+  }
+  const a = combine(work);
+  console.log(`\n${bench.name}  (per call, µs; ${ROUNDS} rounds of ${bench.batches} calls)`);
+  line('wall time', combine(wall));
+  line('work (processor time of the calling thread)', a);
+  line('C reference, work', combine(ref), a);
+}
+
+function runFast(bench) {
   const js = [];
   const ref = [];
   const peer = [];
   for (let r = 0; r < ROUNDS; r++) {
-    ref.push(timeReference(bench.reference, bench.batches, bench.batch));
-    js.push(timeJs(bench.call, bench.batches, bench.batch));
-    if (bench.peer) peer.push(timeJs(bench.peer.call, bench.batches, bench.batch));
+    ref.push(timeBatches(bench.reference, bench.batches, bench.batch));
+    js.push(timeBatches(bench.call, bench.batches, bench.batch));
+    if (bench.peer) peer.push(timeBatches(bench.peer.call, bench.batches, bench.batch));
   }
   const a = combine(js);
-  const c = combine(ref);
-  console.log(`\n${bench.name}  (median and p95 per call, µs; ${ROUNDS} rounds of ${bench.batches} × ${bench.batch} calls)`);
-  console.log(`  add-on        median ${us(a.median)}  p95 ${us(a.p95)}`);
-  console.log(`  C reference   median ${us(c.median)}  p95 ${us(c.p95)}   ratio ${(a.median / c.median).toFixed(3)}`);
-  if (bench.peer) {
-    const p = combine(peer);
-    console.log(`  ${bench.peer.name}  median ${us(p.median)}  p95 ${us(p.p95)}   ratio ${(a.median / p.median).toFixed(3)}`);
-  }
-  const start = process.memoryUsage.rss();
-  const after1k = residentAfter(bench.call, 1000);
-  const after100k = residentAfter(bench.call, 99_000);
   console.log(
-    `  resident      start ${(start / 2 ** 20).toFixed(1)} MiB, after 1,000 calls ${(after1k / 2 ** 20).toFixed(1)} MiB, ` +
-      `after 100,000 ${(after100k / 2 ** 20).toFixed(1)} MiB, growth ${((after100k - after1k) / 1024).toFixed(0)} KiB`,
+    `\n${bench.name}  (per call, µs; ${ROUNDS} rounds of ${bench.batches} batches of ${bench.batch} calls)`,
   );
+  line('add-on', a);
+  line('C reference', combine(ref), a);
+  if (bench.peer) line(bench.peer.name, combine(peer), a);
 }
 
 const wanted = process.argv.slice(2);
 if (!global.gc) console.log('(run with --expose-gc for steadier resident figures)');
+console.log('ratio = add-on median / other median');
 for (const bench of BENCHES) {
-  if (wanted.length === 0 || wanted.includes(bench.name)) run(bench);
+  if (wanted.length > 0 && !wanted.includes(bench.name)) continue;
+  if (bench.sleeps) runSleeper(bench);
+  else runFast(bench);
+  resident(bench);
 }

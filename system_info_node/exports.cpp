@@ -9,6 +9,8 @@ namespace {
 namespace core = system_info_core;
 
 constexpr Export kExports[] = {
+    {"getCpuInfo", "get_cpu_info", frame_f1<types::CpuInfo, core::cpu::CpuInfo::default_>},
+    {"getHostInfo", "get_host_info", frame_f1<types::HostInfo, core::host::HostInfo::default_>},
     {"getMemoryInfo", "get_memory_info",
      frame_f1<types::MemoryInfo, core::memory::MemoryInfo::default_>},
 };

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -59,6 +60,58 @@ constexpr std::optional<double> widen(const std::optional<float>& value) {
   if (!value) return std::nullopt;
   return widen(*value);
 }
+
+struct CpuInfo {
+  using Source = system_info_core::cpu::CpuInfo;
+
+  std::string modelName;
+  std::uint32_t physicalCores;
+  std::uint32_t logicalCores;
+  double frequency;
+  std::optional<double> usage;
+
+  static constexpr auto fields() {
+    return std::tuple{
+        field("modelName", &CpuInfo::modelName),
+        field("physicalCores", &CpuInfo::physicalCores),
+        field("logicalCores", &CpuInfo::logicalCores),
+        field("frequency", &CpuInfo::frequency),
+        field("usage", &CpuInfo::usage),
+    };
+  }
+
+  static CpuInfo from(const Source& c) {
+    return {c.modelName, c.physicalCores, c.logicalCores, widen(c.frequency), widen(c.usage)};
+  }
+};
+
+struct HostInfo {
+  using Source = system_info_core::host::HostInfo;
+
+  std::string hostName;
+  std::string osName;
+  std::string osVersion;
+  std::string osType;
+  std::string arch;
+  platform::DateTime bootTime;
+  std::uint32_t uptime;
+
+  static constexpr auto fields() {
+    return std::tuple{
+        field("hostName", &HostInfo::hostName),
+        field("osName", &HostInfo::osName),
+        field("osVersion", &HostInfo::osVersion),
+        field("osType", &HostInfo::osType),
+        field("arch", &HostInfo::arch),
+        field("bootTime", &HostInfo::bootTime),
+        field("uptime", &HostInfo::uptime),
+    };
+  }
+
+  static HostInfo from(const Source& h) {
+    return {h.hostName, h.osName, h.osVersion, h.osType, h.arch, h.bootTime, low32(h.uptime)};
+  }
+};
 
 struct MemoryInfo {
   using Source = system_info_core::memory::MemoryInfo;

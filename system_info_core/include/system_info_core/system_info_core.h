@@ -3,4 +3,6 @@
 // gives the neutral values its facet documents.
 #pragma once
 
+#include "system_info_core/cpu.h"
+#include "system_info_core/host.h"
 #include "system_info_core/memory.h"

@@ -1,0 +1,169 @@
+#include "platform/cpu_count.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "timed_os.h"
+
+namespace {
+
+std::string logical_cpus(int count, int package, int cores) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "processor\t: " + std::to_string(i) + "\nmodel name\t: X\nphysical id\t: " +
+            std::to_string(package) + "\nsiblings\t: 16\ncore id\t\t: " + std::to_string(i / 2) +
+            "\ncpu cores\t: " + std::to_string(cores) + "\n\n";
+  }
+  return text;
+}
+
+TEST(ParsePhysicalCores, PairsPerPackage) {
+  struct Case {
+    const char* what;
+    std::string cpuinfo;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {
+      {"one package of 8 cores, 16 logical processors", logical_cpus(16, 0, 8), 8},
+      {"packages 0 and 1 of 8 cores", logical_cpus(8, 0, 8) + logical_cpus(8, 1, 8), 16},
+      {"a later pair of a package replaces the earlier",
+       "physical id\t: 0\ncpu cores\t: 4\nphysical id\t: 0\ncpu cores\t: 6\n", 6},
+      {"either key may come first", "cpu cores\t: 4\nphysical id\t: 3\n", 4},
+      {"a value that does not parse ends the reading",
+       "physical id\t: 0\ncpu cores\t: 8\nphysical id\t: x\nphysical id\t: 1\ncpu cores\t: 8\n", 8},
+      {"a package beyond 32 bits ends the reading",
+       "physical id\t: 0\ncpu cores\t: 8\nphysical id\t: 4294967296\ncpu cores\t: 8\n", 8},
+      {"one leading plus", "physical id\t: +1\ncpu cores\t: +2\n", 2},
+      {"keys are exact", "Physical Id\t: 0\ncpu cores\t: 8\n", 0},
+      {"the sum sticks at 32 bits",
+       "physical id: 0\ncpu cores: 4294967295\nphysical id: 1\ncpu cores: 4294967295\n",
+       UINT32_MAX},
+      {"no physical id lines (virtual machines, arm64)", "processor\t: 0\ncpu cores\t: 4\n", 0},
+      {"empty text", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(platform::parse_physical_cores(c.cpuinfo), c.expected);
+  }
+}
+
+constexpr std::string_view kCgroup2AtRoot =
+    "30 26 0:26 / /sys/fs/cgroup rw,nosuid,nodev shared:9 master:2 - cgroup2 cgroup2 rw\n";
+
+TEST(FindCgroupCpuDir, HierarchyAndMount) {
+  struct Case {
+    const char* what;
+    std::string_view cgroup, mountinfo;
+    std::optional<platform::CgroupCpuDir> expected;
+  };
+  const Case cases[] = {
+      {"version 2 below the mount", "0::/user.slice/app.scope\n", kCgroup2AtRoot,
+       platform::CgroupCpuDir{2, "/sys/fs/cgroup/user.slice/app.scope"}},
+      {"version 2 in a cgroup namespace", "0::/\n", kCgroup2AtRoot,
+       platform::CgroupCpuDir{2, "/sys/fs/cgroup"}},
+      {"a path holding a colon", "0::/a:b\n", kCgroup2AtRoot,
+       platform::CgroupCpuDir{2, "/sys/fs/cgroup/a:b"}},
+      {"version 1 mounted at the container's cgroup", "5:cpu,cpuacct:/docker/ab\n0::/docker/ab\n",
+       "715 712 0:33 /docker/ab /sys/fs/cgroup/cpu,cpuacct ro - cgroup cgroup rw,cpu,cpuacct\n"
+       "713 712 0:29 /docker/ab /sys/fs/cgroup/unified ro - cgroup2 cgroup2 rw\n",
+       platform::CgroupCpuDir{1, "/sys/fs/cgroup/cpu,cpuacct"}},
+      {"cpuset and cpuacct are not cpu", "4:cpuset:/a\n3:cpuacct:/a\n",
+       "33 28 0:30 / /sys/fs/cgroup/cpuset rw - cgroup cgroup rw,cpuset\n"
+       "34 28 0:31 / /sys/fs/cgroup/cpuacct rw - cgroup cgroup rw,cpuacct\n",
+       std::nullopt},
+      {"a cpu line needs a mount with the cpu option", "2:cpu:/a\n",
+       "34 28 0:31 / /sys/fs/cgroup/cpuacct rw - cgroup cgroup rw,cpuacct\n", std::nullopt},
+      {"no version-1 mount: version 2", "2:cpu:/a\n0::/b\n", kCgroup2AtRoot,
+       platform::CgroupCpuDir{2, "/sys/fs/cgroup/b"}},
+      {"octal escapes decoded", "0::/x y/a\n",
+       "30 26 0:26 /x\\040y /sys/fs/cg\\040root\\134 rw - cgroup2 cgroup2 rw\n",
+       platform::CgroupCpuDir{2, "/sys/fs/cg root\\/a"}},
+      {"the mount whose root holds the cgroup", "0::/docker/abc\n",
+       "40 30 0:26 /docker/ab /mnt/ab rw - cgroup2 cgroup2 rw\n"
+       "41 30 0:26 /docker/abc/sub /mnt/sub rw - cgroup2 cgroup2 rw\n"
+       "42 30 0:26 /docker/abc /mnt/abc rw - cgroup2 cgroup2 rw\n",
+       platform::CgroupCpuDir{2, "/mnt/abc"}},
+      {"a cgroup outside every mounted root", "0::/elsewhere\n",
+       "40 30 0:26 /docker/ab /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n", std::nullopt},
+      {"no cgroup2 mount", "0::/\n", "22 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n", std::nullopt},
+      {"garbage", "cpu\n0:\n:::\n", "garbage\n1 2 3 4 5 6 -\n", std::nullopt},
+      {"empty texts", "", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<platform::CgroupCpuDir> got = platform::find_cgroup_cpu_dir(c.cgroup, c.mountinfo);
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->version, c.expected->version);
+    EXPECT_EQ(got->path, c.expected->path);
+  }
+}
+
+TEST(LogicalCoreCount, ControlGroupsAndAffinity) {
+  struct Case {
+    const char* fixture;
+    int affinity;  // processors in the mask; -1 fails the call
+    long online;   // what sysconf answers
+    std::uint32_t expected;
+  };
+  const Case cases[] = {
+      {"cgroup-v2-quota", 8, 8, 2},  // 150000 / 100000 rounded up
+      {"cgroup-v2-quota", 1, 8, 1},  // the mask is smaller
+      {"cgroup-v2-quota", -1, 16, 2},
+      {"cgroup-v2-quota", -1, 1, 1},
+      {"cgroup-v2-no-limit", 8, 4, 8},
+      {"cgroup-v2-zero-period", 8, 4, 8},
+      {"cgroup-v1-quota", 8, 4, 3},  // 250000 / 100000 rounded up, beside a cgroup2 mount
+      {"cgroup-v1-no-limit", 8, 4, 8},
+      {"cgroup-garbage", 8, 4, 8},
+      {"empty", 8, 4, 8},
+      {"empty", -1, 6, 6},
+      {"empty", -1, 1, 1},
+      {"empty", -1, 0, 1},
+      {"empty", -1, -1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + ", affinity " + std::to_string(c.affinity) +
+                 ", online " + std::to_string(c.online));
+    test::TimedOs os(test::fixture(c.fixture));
+    os.set_affinity(c.affinity);
+    os.sysconf_fn = [&](int name) { return name == _SC_NPROCESSORS_ONLN ? c.online : -1L; };
+    EXPECT_EQ(platform::logical_core_count(os), c.expected);
+  }
+}
+
+TEST(LogicalCoreCount, CpuMaxTexts) {
+  struct Case {
+    const char* cpu_max;
+    std::uint32_t expected;  // with 8 processors in the mask
+  };
+  const Case cases[] = {
+      {"150000 100000\n", 2},   {"200000 100000\n", 2},  {"200001 100000\n", 3},
+      {"  50000\t100000  \n", 1}, {"1600000 100000\n", 8}, {"max 100000\n", 8},
+      {"0 100000\n", 8},        {"150000\n", 8},         {"150000 -1\n", 8},
+      {"-1 100000\n", 8},       {"\n150000 100000\n", 8}, {"", 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cpu_max);
+    test::TimedOs os(test::fixture("cgroup-v2-quota"));
+    os.files["sys/fs/cgroup/system.slice/app.service/cpu.max"] = c.cpu_max;
+    os.set_affinity(8);
+    EXPECT_EQ(platform::logical_core_count(os), c.expected);
+  }
+}
+
+TEST(LogicalCoreCount, LiveSeamAgreesWithAFreshLookup) {
+  // The live seam keeps its control-group limit for the life of the process;
+  // on an unchanged machine it answers as a fresh lookup through a seam of
+  // its own does.
+  platform::Os fresh;
+  std::uint32_t live = platform::logical_core_count(platform::live_os());
+  EXPECT_GE(live, 1u);
+  EXPECT_EQ(live, platform::logical_core_count(fresh));
+  EXPECT_EQ(platform::logical_core_count(platform::live_os()), live);
+}
+
+}  // namespace
