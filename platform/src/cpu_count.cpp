@@ -12,13 +12,6 @@
 namespace platform {
 namespace {
 
-std::string_view take_line(std::string_view& text) {
-  std::size_t eol = text.find('\n');
-  std::string_view line = text.substr(0, eol);
-  text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
-  return line;
-}
-
 // Splits off the text up to the next `separator`; `text` moves past it.
 std::string_view take_until(std::string_view& text, char separator) {
   std::size_t at = text.find(separator);

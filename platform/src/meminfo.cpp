@@ -26,6 +26,7 @@ constexpr std::size_t slot_of(std::string_view name) {
 struct Slots {
   std::string_view name[16] = {};
   Key key[16] = {};
+  bool first[256] = {};  // the first letters of the names
 };
 
 constexpr Slots make_slots() {
@@ -35,6 +36,7 @@ constexpr Slots make_slots() {
     if (!slots.name[i].empty()) throw "two names share a slot";
     slots.name[i] = kNames[k];
     slots.key[i] = static_cast<Key>(k);
+    slots.first[static_cast<unsigned char>(kNames[k].front())] = true;
   }
   return slots;
 }
@@ -60,10 +62,10 @@ MemoryFigures parse_meminfo(std::string_view text) {
   std::optional<std::uint64_t> seen[kKeyCount];
   if (is_valid_utf8(text)) {
     while (!text.empty()) {
-      std::size_t eol = text.find('\n');
-      std::string_view line = text.substr(0, eol);
-      text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
-
+      std::string_view line = take_line(text);
+      // Most lines name none of the nine keys; their first letter says so
+      // without a search for the colon.
+      if (line.empty() || !kSlots.first[static_cast<unsigned char>(line.front())]) continue;
       std::size_t colon = line.find(':');
       if (colon == std::string_view::npos) continue;
       std::optional<Key> key = key_of(line.substr(0, colon));

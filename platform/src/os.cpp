@@ -88,6 +88,11 @@ int Os::nanosleep(const struct timespec* request, struct timespec* remain) const
 
 pid_t Os::getpid() const { return ::getpid(); }
 
+void sleep_fully(const Os& os, struct timespec interval) {
+  struct timespec remain {};
+  while (os.nanosleep(&interval, &remain) != 0 && errno == EINTR) interval = remain;
+}
+
 const Os& live_os() {
   static const Os os;
   return os;

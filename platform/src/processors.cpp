@@ -9,14 +9,6 @@
 namespace platform {
 namespace {
 
-// Splits off the text up to the next line feed; `text` moves past it.
-std::string_view take_line(std::string_view& text) {
-  std::size_t eol = text.find('\n');
-  std::string_view line = text.substr(0, eol);
-  text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
-  return line;
-}
-
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // True when `line` begins with the lower-case `key`, ignoring ASCII case,

@@ -1,6 +1,5 @@
 #include "system_info_core/cpu.h"
 
-#include <cerrno>
 #include <cmath>
 #include <string_view>
 
@@ -9,13 +8,6 @@
 
 namespace system_info_core::cpu {
 namespace {
-
-// Sleeps the whole of `interval`: a signal that cuts the sleep short is
-// followed by a sleep for the time that remained.
-void sleep_fully(const platform::Os& os, struct timespec interval) {
-  struct timespec remain {};
-  while (os.nanosleep(&interval, &remain) != 0 && errno == EINTR) interval = remain;
-}
 
 // The counters tick at the kernel's clock rate (usually 100 Hz), so a
 // shorter interval gives a coarse figure; the processor state refuses to
@@ -33,7 +25,7 @@ CpuInfo CpuInfo::default_(const platform::Os& os) {
 
   platform::ProcessorState state(os, cpuinfo);
   state.refresh(/*usage=*/true, /*frequency=*/true);
-  sleep_fully(os, kUsageInterval);
+  platform::sleep_fully(os, kUsageInterval);
   // The clock is the one read before the sleep.
   state.refresh(/*usage=*/true, /*frequency=*/false);
 

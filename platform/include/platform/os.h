@@ -54,4 +54,9 @@ class Os {
 // The live machine: root "/", every call answered by the kernel.
 const Os& live_os();
 
+// Sleeps the whole of `interval` through `os`: a signal that cuts the sleep
+// short is followed by a sleep for the time that remained. Any other
+// failure ends the sleep.
+void sleep_fully(const Os& os, struct timespec interval);
+
 }  // namespace platform

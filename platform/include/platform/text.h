@@ -2,7 +2,9 @@
 // throws, allocates or depends on the locale.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +23,44 @@ constexpr bool is_space(char c) {
 
 std::string_view trim_start(std::string_view text);
 std::string_view trim(std::string_view text);
+
+// The offset of the first line feed in `text`, or npos. Lines of kernel
+// files are short, where a word-at-a-time scan beats a library search:
+// in each eight bytes, a byte equal to '\n' turns into a zero of x ^ pattern,
+// and (v - 0x01..) & ~v & 0x80.. flags the lowest such zero exactly (a
+// borrow can only flag bytes above it).
+inline std::size_t find_newline(std::string_view text) {
+  // The lowest flagged byte comes first in memory only on little-endian
+  // machines.
+  if constexpr (std::endian::native != std::endian::little) return text.find('\n');
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  const char* p = text.data();
+  std::size_t n = text.size();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    std::uint64_t v = word ^ (kOnes * '\n');
+    std::uint64_t hit = (v - kOnes) & ~v & kHighs;
+    if (hit != 0) {
+      return i + static_cast<std::size_t>(std::countr_zero(hit)) / 8;
+    }
+  }
+  for (; i < n; ++i) {
+    if (p[i] == '\n') return i;
+  }
+  return std::string_view::npos;
+}
+
+// Splits off the text up to the next line feed (without it) and moves
+// `text` past it; the last line need not end in a line feed.
+inline std::string_view take_line(std::string_view& text) {
+  std::size_t eol = find_newline(text);
+  std::string_view line = text.substr(0, eol);
+  text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
+  return line;
+}
 
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
