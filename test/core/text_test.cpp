@@ -65,3 +65,34 @@ TEST(Utf8, Validation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FindNewline, EveryPositionAndLookalikeBytes) {
+  // A line feed at each offset of two words and a tail, among bytes one bit
+  // away from it and bytes with the high bit set.
+  const std::string filler = "\x0b\x8a\x09\x0a\xff";  // only index 3 is '\n'
+  for (std::size_t at = 0; at < 19; ++at) {
+    std::string text(19, 'x');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = "\x0b\x8a\x09\xff\x0e"[i % 5];
+    text[at] = '\n';
+    EXPECT_EQ(platform::find_newline(text), at) << at;
+    if (at + 1 < text.size()) {
+      text[at + 1] = '\n';  // a second one never hides the first
+      EXPECT_EQ(platform::find_newline(text), at) << at;
+    }
+  }
+  EXPECT_EQ(platform::find_newline("no line feed in here at all"), std::string_view::npos);
+  EXPECT_EQ(platform::find_newline(""), std::string_view::npos);
+  EXPECT_EQ(platform::find_newline(filler), 3u);
+}
+
+TEST(TakeLine, SplitsAndConsumes) {
+  std::string_view text = "a\n\nlast";
+  EXPECT_EQ(platform::take_line(text), "a");
+  EXPECT_EQ(platform::take_line(text), "");
+  EXPECT_EQ(platform::take_line(text), "last");
+  EXPECT_TRUE(text.empty());
+}
+
+}  // namespace
