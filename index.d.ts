@@ -1,6 +1,38 @@
 // Types of the add-on's functions and the records they return. Every call
 // reads the machine afresh and blocks the calling thread until it is done.
 
+/** The processor. */
+export interface CpuInfo {
+  /** Model name of the first processor, for example "AMD EPYC 7B13"; "" when the kernel names none. */
+  modelName: string;
+  /** Physical cores, summed over packages; the logical count when the kernel does not say. */
+  physicalCores: number;
+  /** Processors this process may use: the affinity mask, lowered to a container's CPU quota. */
+  logicalCores: number;
+  /** Current clock of the first processor, GHz (a single-precision value: 2.4 shows as 2.4000000953674316); 0 when unknown. */
+  frequency: number;
+  /** Whole-machine processor usage over the 200 ms of the call, a whole number from 0 to 100. */
+  usage?: number;
+}
+
+/** The host and its operating system. */
+export interface HostInfo {
+  /** The kernel's host name, or "Unknown". */
+  hostName: string;
+  /** NAME of /etc/os-release (else DISTRIB_ID of /etc/lsb-release), or "Unknown". */
+  osName: string;
+  /** VERSION_ID of /etc/os-release (else DISTRIB_RELEASE of /etc/lsb-release), or "Unknown". */
+  osVersion: string;
+  /** Always "linux". */
+  osType: string;
+  /** The kernel's machine name, for example "x86_64" or "aarch64". */
+  arch: string;
+  /** The instant the machine booted, to the second. */
+  bootTime: Date;
+  /** Seconds since boot. */
+  uptime: number;
+}
+
 /** Physical memory and swap space. Sizes in MiB (bytes >> 20), shares in percent. */
 export interface MemoryInfo {
   /** Physical memory, MiB. */
@@ -20,6 +52,12 @@ export interface MemoryInfo {
   /** Share of swap space in use, 0 to 100. */
   swapUsage?: number;
 }
+
+/** Samples /proc/stat twice, 200 ms apart: blocks the calling thread for about 201 ms. */
+export function getCpuInfo(): CpuInfo;
+
+/** Reads the host name, the release files, /proc/stat and /proc/uptime (about 40 µs). */
+export function getHostInfo(): HostInfo;
 
 /** Reads /proc/meminfo. Costs one small kernel file read (about 15 µs). */
 export function getMemoryInfo(): MemoryInfo;

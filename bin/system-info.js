@@ -9,6 +9,26 @@ const addon = require('../index.js');
 // Facet name, the export that gives it, and how a person reads it.
 const FACETS = [
   {
+    name: 'cpu',
+    exportName: 'getCpuInfo',
+    lines: (c) => [
+      `model     ${c.modelName || '(not named)'}`,
+      `cores     ${c.physicalCores} physical, ${c.logicalCores} logical available`,
+      `clock     ${c.frequency > 0 ? `${c.frequency.toFixed(2)} GHz` : 'unknown'}`,
+      `usage     ${c.usage} %`,
+    ],
+  },
+  {
+    name: 'host',
+    exportName: 'getHostInfo',
+    lines: (h) => [
+      `name      ${h.hostName}`,
+      `system    ${h.osName} ${h.osVersion} (${h.osType}, ${h.arch})`,
+      `booted    ${h.bootTime.toISOString()}`,
+      `uptime    ${formatUptime(h.uptime)}`,
+    ],
+  },
+  {
     name: 'memory',
     exportName: 'getMemoryInfo',
     lines: (m) => [
@@ -21,6 +41,13 @@ const FACETS = [
     ],
   },
 ];
+
+function formatUptime(seconds) {
+  const days = Math.floor(seconds / 86400);
+  const hours = Math.floor((seconds % 86400) / 3600);
+  const minutes = Math.floor((seconds % 3600) / 60);
+  return `${days > 0 ? `${days} d ` : ''}${hours} h ${minutes} min (${seconds} s)`;
+}
 
 function usage() {
   const names = FACETS.map((f) => f.name).join(', ');
