@@ -59,4 +59,8 @@ napi_value register_module(napi_env env, napi_value exports_object,
   return exports_object;
 }
 
+std::uint64_t registration_count() noexcept {
+  return instance_count.load(std::memory_order_acquire);
+}
+
 }  // namespace system_info_node

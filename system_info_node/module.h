@@ -2,6 +2,7 @@
 
 #include <node_api.h>
 
+#include <cstdint>
 #include <span>
 
 #include "exports.h"
@@ -13,5 +14,8 @@ namespace system_info_node {
 // Error thrown; the others are still set.
 napi_value register_module(napi_env env, napi_value exports_object,
                            std::span<const Export> table = exports()) noexcept;
+
+// How many times the module entry has been entered in this process.
+std::uint64_t registration_count() noexcept;
 
 }  // namespace system_info_node

@@ -52,6 +52,7 @@ void fail(const std::string& function, int nth, napi_status status) {
 
 napi_status enter(const char* function) {
   Host& h = state();
+  if (h.on_call) h.on_call(function);
   h.calls.emplace_back(function);
   int n = ++h.counts[function];
   auto it = h.failures.find(function);

@@ -6,6 +6,7 @@
 #include <node_api.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@ struct Host {
   // The arguments and receiver of the callback being called.
   std::vector<napi_value> arguments;
   napi_value receiver = nullptr;
+  // Called at the start of every call, with the function's name.
+  std::function<void(const char*)> on_call;
 };
 
 // Starts afresh: no values, no log, no failures, nothing pending.
