@@ -1,0 +1,148 @@
+// Feeds arbitrary bytes to every parser of kernel text, and whole files to
+// the memory and processor facets through an in-memory seam. The first byte
+// picks the target; the checks are the properties each must keep whatever
+// the input.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/cpu_count.h"
+#include "platform/host.h"
+#include "platform/meminfo.h"
+#include "platform/processors.h"
+#include "platform/text.h"
+#include "system_info_core/cpu.h"
+#include "system_info_core/memory.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Files from a map; sleeping advances a fake monotonic clock instead.
+class FuzzOs : public platform::Os {
+ public:
+  std::map<std::string, std::string, std::less<>> files;
+  bool read_file(std::string_view path, std::string& out) const override {
+    auto it = files.find(path);
+    if (it == files.end()) {
+      out.clear();
+      return false;
+    }
+    out = it->second;
+    return true;
+  }
+  int nanosleep(const struct timespec* request, struct timespec*) const override {
+    slept_ += request->tv_sec * 1'000'000'000LL + request->tv_nsec;
+    return 0;
+  }
+  int clock_gettime(clockid_t, struct timespec* ts) const override {
+    ts->tv_sec = static_cast<time_t>(slept_ / 1'000'000'000LL);
+    ts->tv_nsec = static_cast<long>(slept_ % 1'000'000'000LL);
+    return 0;
+  }
+
+ private:
+  mutable long long slept_ = 0;
+};
+
+// Splits `text` at NUL bytes into up to `n` parts.
+std::string_view part(std::string_view text, std::size_t index) {
+  for (std::size_t i = 0; i < index; ++i) {
+    std::size_t nul = text.find('\0');
+    text = nul == std::string_view::npos ? std::string_view{} : text.substr(nul + 1);
+  }
+  return text.substr(0, text.find('\0'));
+}
+
+std::optional<std::uint64_t> reference_u64(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+void memory(std::string_view text) {
+  FuzzOs os;
+  os.files["proc/meminfo"] = std::string(text);
+  auto m = system_info_core::memory::MemoryInfo::default_(os);
+  check(m.used <= m.total && m.free == m.total - m.used);
+  check(m.usage >= 0.0f && m.usage <= 100.0f);
+  check(m.swapTotal.has_value() == m.swapUsed.has_value() &&
+        m.swapTotal.has_value() == m.swapFree.has_value() &&
+        m.swapTotal.has_value() == m.swapUsage.has_value());
+  if (m.swapTotal) check(*m.swapUsed <= *m.swapTotal && *m.swapFree == *m.swapTotal - *m.swapUsed);
+}
+
+void processor(std::string_view text) {
+  FuzzOs os;
+  os.files["proc/stat"] = std::string(part(text, 0));
+  os.files["proc/cpuinfo"] = std::string(part(text, 1));
+  os.files["sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq"] = std::string(part(text, 2));
+  os.files["proc/self/cgroup"] = std::string(part(text, 3));
+  os.files["proc/self/mountinfo"] = std::string(part(text, 4));
+  os.files["sys/fs/cgroup/cpu.max"] = std::string(part(text, 5));
+  auto c = system_info_core::cpu::CpuInfo::default_(os);
+  check(c.usage && *c.usage >= 0.0f && *c.usage <= 100.0f);
+  check(c.logicalCores >= 1 && c.physicalCores >= 1);
+  check(!std::isnan(c.frequency) && c.frequency >= 0.0f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  switch (data[0] % 10) {
+    case 0: memory(text); break;
+    case 1: processor(text); break;
+    case 2: {
+      auto a = platform::parse_cpu_times(part(text, 0));
+      auto b = platform::parse_cpu_times(part(text, 1));
+      float usage = platform::cpu_usage(a, b);
+      check(!std::isnan(usage) && usage >= 0.0f && usage <= 100.0f);
+      break;
+    }
+    case 3: {
+      std::size_t count = text.empty() ? 0 : static_cast<unsigned char>(text[0]) % 64;
+      check(platform::parse_brands(text, count).size() == count);
+      platform::parse_cpuinfo_mhz(text);
+      platform::parse_physical_cores(text);
+      break;
+    }
+    case 4:
+      platform::find_cgroup_cpu_dir(part(text, 0), part(text, 1));
+      break;
+    case 5:
+      if (auto value = platform::parse_release_field(part(text, 1), part(text, 0))) {
+        check(value->find('"') == std::string::npos);
+      }
+      break;
+    case 6:
+      platform::parse_btime(text);
+      platform::parse_uptime(text);
+      break;
+    case 7:
+      check(platform::parse_u64(text) == reference_u64(text));
+      break;
+    case 8:
+      check(platform::find_newline(text) == text.find('\n'));
+      break;
+    case 9:
+      platform::is_valid_utf8(text);
+      check(platform::trim(text).size() <= text.size());
+      break;
+  }
+  return 0;
+}
