@@ -11,45 +11,40 @@ namespace {
 enum Key { kMemTotal, kMemFree, kMemAvailable, kBuffers, kCached, kSReclaimable,
            kShmem, kSwapTotal, kSwapFree, kKeyCount };
 
-constexpr std::string_view kNames[kKeyCount] = {
-    "MemTotal", "MemFree", "MemAvailable", "Buffers", "Cached",
-    "SReclaimable", "Shmem", "SwapTotal", "SwapFree"};
+// The key of a line is the text before its first ':', so a line carries
+// one of the nine keys exactly when it begins with that key and a colon
+// (no key holds a colon). Every key begins with one of four letters.
+constexpr bool may_begin_key(char c) { return c == 'M' || c == 'B' || c == 'C' || c == 'S'; }
 
-// The nine names sit in a table of 16 slots indexed by length + first byte +
-// last byte, which no two of them share: a line is matched with one
-// comparison and without a hard-to-predict branch per line.
-constexpr std::size_t slot_of(std::string_view name) {
-  return (name.size() + static_cast<unsigned char>(name.front()) +
-          static_cast<unsigned char>(name.back())) & 15;
-}
-
-struct Slots {
-  std::string_view name[16] = {};
-  Key key[16] = {};
-  bool first[256] = {};  // the first letters of the names
-};
-
-constexpr Slots make_slots() {
-  Slots slots;
-  for (int k = 0; k < kKeyCount; ++k) {
-    std::size_t i = slot_of(kNames[k]);
-    if (!slots.name[i].empty()) throw "two names share a slot";
-    slots.name[i] = kNames[k];
-    slots.key[i] = static_cast<Key>(k);
-    slots.first[static_cast<unsigned char>(kNames[k].front())] = true;
+std::optional<Key> key_of_line(std::string_view line) {
+  switch (line.front()) {
+    case 'M':
+      if (line.starts_with("MemTotal:")) return kMemTotal;
+      if (line.starts_with("MemFree:")) return kMemFree;
+      if (line.starts_with("MemAvailable:")) return kMemAvailable;
+      return std::nullopt;
+    case 'B':
+      if (line.starts_with("Buffers:")) return kBuffers;
+      return std::nullopt;
+    case 'C':
+      if (line.starts_with("Cached:")) return kCached;
+      return std::nullopt;
+    case 'S':
+      if (line.starts_with("SwapTotal:")) return kSwapTotal;
+      if (line.starts_with("SwapFree:")) return kSwapFree;
+      if (line.starts_with("Shmem:")) return kShmem;
+      if (line.starts_with("SReclaimable:")) return kSReclaimable;
+      return std::nullopt;
+    default:
+      return std::nullopt;
   }
-  return slots;
 }
 
-constexpr Slots kSlots = make_slots();
-
-// Exact, case-sensitive names; everything else in the file is ignored.
-std::optional<Key> key_of(std::string_view name) {
-  if (name.empty()) return std::nullopt;
-  std::size_t i = slot_of(name);
-  if (kSlots.name[i] != name) return std::nullopt;
-  return kSlots.key[i];
-}
+// The length of a key, colon included.
+constexpr std::size_t kKeyLength[kKeyCount] = {
+    sizeof "MemTotal:" - 1, sizeof "MemFree:" - 1,   sizeof "MemAvailable:" - 1,
+    sizeof "Buffers:" - 1,  sizeof "Cached:" - 1,    sizeof "SReclaimable:" - 1,
+    sizeof "Shmem:" - 1,    sizeof "SwapTotal:" - 1, sizeof "SwapFree:" - 1};
 
 // KiB to bytes; 2^54 - 1 KiB is the largest amount whose byte count fits.
 constexpr std::uint64_t kib_to_bytes(std::uint64_t kib) {
@@ -63,14 +58,11 @@ MemoryFigures parse_meminfo(std::string_view text) {
   if (is_valid_utf8(text)) {
     while (!text.empty()) {
       std::string_view line = take_line(text);
-      // Most lines name none of the nine keys; their first letter says so
-      // without a search for the colon.
-      if (line.empty() || !kSlots.first[static_cast<unsigned char>(line.front())]) continue;
-      std::size_t colon = line.find(':');
-      if (colon == std::string_view::npos) continue;
-      std::optional<Key> key = key_of(line.substr(0, colon));
+      // Most lines name none of the nine keys; their first letter says so.
+      if (line.empty() || !may_begin_key(line.front())) continue;
+      std::optional<Key> key = key_of_line(line);
       if (!key) continue;
-      std::string_view rest = line.substr(colon + 1);
+      std::string_view rest = line.substr(kKeyLength[*key]);
       rest = trim_start(rest.substr(0, rest.find(':')));
       std::optional<std::uint64_t> kib = parse_u64(rest.substr(0, rest.find(' ')));
       if (kib) seen[*key] = kib_to_bytes(*kib);
