@@ -310,11 +310,11 @@ float cpu_usage(const CpuTimes& old_times, const CpuTimes& now_times) {
 std::vector<ProcessorBrand> parse_brands(std::string_view cpuinfo, std::size_t count) {
   std::vector<ProcessorBrand> brands(count);
   std::vector<bool> seen(count);
-  std::optional<std::size_t> current;  // index of the block being read
+  ProcessorBrand* target = nullptr;  // the brand of the block being read
   Block block;
   auto finish = [&] {
-    if (current) brands[*current] = block.brand();
-    current.reset();
+    if (target) *target = block.brand();
+    target = nullptr;
     block = Block{};
   };
 
@@ -324,12 +324,12 @@ std::vector<ProcessorBrand> parse_brands(std::string_view cpuinfo, std::size_t c
       finish();
       std::optional<std::uint64_t> index = block_index(line);
       if (index && *index < count && !seen[*index]) {
-        current = static_cast<std::size_t>(*index);
-        seen[*current] = true;
+        seen[*index] = true;
+        target = &brands[*index];
       }
       continue;
     }
-    if (current && !block.complete()) block.read(line);
+    if (target && !block.complete()) block.read(line);
   }
   finish();
   return brands;
