@@ -56,7 +56,7 @@ export interface MemoryInfo {
 /** Samples /proc/stat twice, 200 ms apart: blocks the calling thread for about 201 ms. */
 export function getCpuInfo(): CpuInfo;
 
-/** Reads the host name, the release files, /proc/stat and /proc/uptime (about 40 µs). */
+/** Reads the host name, the release files, /proc/stat and /proc/uptime (about 35 µs). */
 export function getHostInfo(): HostInfo;
 
 /** Reads /proc/meminfo. Costs one small kernel file read (about 15 µs). */
