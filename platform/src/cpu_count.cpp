@@ -112,15 +112,8 @@ std::optional<std::string> directory_in(std::string_view mountinfo, int version,
 // The first line of `text` split at blanks, empty pieces skipped.
 std::pair<std::string_view, std::string_view> first_two_words(std::string_view text) {
   std::string_view line = take_line(text);
-  std::string_view words[2];
-  for (std::string_view& word : words) {
-    line = trim_start(line);
-    std::size_t end = 0;
-    while (end < line.size() && !is_space(line[end])) ++end;
-    word = line.substr(0, end);
-    line.remove_prefix(end);
-  }
-  return {words[0], words[1]};
+  std::string_view first = take_word(line);
+  return {first, take_word(line)};
 }
 
 // The CPU quota of the process's control group in processors, rounded up;

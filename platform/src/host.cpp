@@ -17,27 +17,16 @@ constexpr long kMaxHostNameLimit = 4096;
 template <typename Visit>
 void for_each_line(std::string_view text, Visit&& visit) {
   while (!text.empty()) {
-    std::size_t eol = text.find('\n');
+    std::size_t eol = find_newline(text);
     std::string_view line = text.substr(0, eol);
     if (eol == std::string_view::npos) {
       text = {};
     } else {
       text.remove_prefix(eol + 1);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.ends_with('\r')) line.remove_suffix(1);
     }
     if (visit(line)) return;
   }
-}
-
-// The next piece of `rest` between blanks, skipping empty ones; empty when
-// none is left.
-std::string_view next_piece(std::string_view& rest) {
-  rest = trim_start(rest);
-  std::size_t end = 0;
-  while (end < rest.size() && !is_space(rest[end])) ++end;
-  std::string_view piece = rest.substr(0, end);
-  rest.remove_prefix(end);
-  return piece;
 }
 
 struct ReleaseKeys {
@@ -127,13 +116,8 @@ std::optional<std::uint64_t> parse_btime(std::string_view text) {
   std::optional<std::uint64_t> seconds;
   for_each_line(text, [&](std::string_view line) {
     if (!line.starts_with("btime")) return false;
-    next_piece(line);  // "btime" itself
-    std::uint64_t value = 0;
-    for (char c : next_piece(line)) {
-      // Unsigned arithmetic: a stray or overlong count wraps, defined.
-      value = value * 10 + (static_cast<std::uint64_t>(static_cast<unsigned char>(c)) - '0');
-    }
-    seconds = value;
+    take_word(line);  // "btime" itself
+    seconds = fold_decimal(take_word(line));
     return true;
   });
   return seconds;

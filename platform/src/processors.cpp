@@ -274,19 +274,11 @@ CpuTimes parse_cpu_times(std::string_view line) {
       &CpuTimes::iowait,  &CpuTimes::irq,   &CpuTimes::softirq, &CpuTimes::steal,
       &CpuTimes::guest,   &CpuTimes::guest_nice};
   CpuTimes t;
-  std::size_t piece = 0;
-  std::size_t i = 0;
-  while (i < line.size() && piece <= std::size(kCounters)) {
-    if (is_space(line[i])) {
-      ++i;
-      continue;
-    }
-    std::uint64_t value = 0;
-    for (; i < line.size() && !is_space(line[i]); ++i) {
-      value = value * 10 + static_cast<unsigned char>(line[i]) - '0';
-    }
-    if (piece >= 1) t.*kCounters[piece - 1] = value;
-    ++piece;
+  take_word(line);  // the name
+  for (auto counter : kCounters) {
+    std::string_view piece = take_word(line);
+    if (piece.empty()) break;
+    t.*counter = fold_decimal(piece);
   }
   return t;
 }

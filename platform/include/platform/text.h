@@ -62,6 +62,26 @@ inline std::string_view take_line(std::string_view& text) {
   return line;
 }
 
+// Splits off the next run of non-blanks, skipping the blanks before it, and
+// moves `text` past it; empty when only blanks are left.
+inline std::string_view take_word(std::string_view& text) {
+  text = trim_start(text);
+  std::size_t end = 0;
+  while (end < text.size() && !is_space(text[end])) ++end;
+  std::string_view word = text.substr(0, end);
+  text.remove_prefix(end);
+  return word;
+}
+
+// A count the kernel writes in decimal, folded character by character
+// (value * 10 + c - '0') without validation: the kernel writes only digits.
+// Unsigned arithmetic, so anything else wraps, defined; empty text is 0.
+constexpr std::uint64_t fold_decimal(std::string_view digits) {
+  std::uint64_t value = 0;
+  for (char c : digits) value = value * 10 + (static_cast<unsigned char>(c) - std::uint64_t{'0'});
+  return value;
+}
+
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view text);
