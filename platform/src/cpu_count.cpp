@@ -7,18 +7,11 @@
 #include <cmath>
 #include <map>
 
+#include "platform/mounts.h"
 #include "platform/text.h"
 
 namespace platform {
 namespace {
-
-// Splits off the text up to the next `separator`; `text` moves past it.
-std::string_view take_until(std::string_view& text, char separator) {
-  std::size_t at = text.find(separator);
-  std::string_view piece = text.substr(0, at);
-  text = at == std::string_view::npos ? std::string_view{} : text.substr(at + 1);
-  return piece;
-}
 
 // True when the comma-separated `list` holds `item` exactly.
 bool has_item(std::string_view list, std::string_view item) {
@@ -26,55 +19,6 @@ bool has_item(std::string_view list, std::string_view item) {
     if (take_until(list, ',') == item) return true;
   }
   return false;
-}
-
-constexpr bool is_octal(char c) { return c >= '0' && c <= '7'; }
-
-// Mountinfo writes a blank, tab, line feed and backslash in a path as "\040",
-// "\011", "\012" and "\134".
-std::string decode_octal_escapes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 3 < text.size() && is_octal(text[i + 1]) &&
-        is_octal(text[i + 2]) && is_octal(text[i + 3])) {
-      out.push_back(static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
-                                      (text[i + 3] - '0')));
-      i += 3;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
-// The fields of one /proc/self/mountinfo line that locate a hierarchy:
-//   36 35 98:0 /root /mnt/point rw,noatime master:1 - cgroup cgroup rw,cpu
-//   (1)(2) (3)  (4)     (5)       (6)      (7...)  sep (type) (source) (super options)
-struct Mount {
-  std::string_view root;
-  std::string_view mount_point;
-  std::string_view type;
-  std::string_view super_options;
-};
-
-std::optional<Mount> parse_mount(std::string_view line) {
-  std::string_view fields[6];
-  for (std::string_view& field : fields) {
-    if (line.empty()) return std::nullopt;
-    field = take_until(line, ' ');
-  }
-  // Optional fields, as many as there are, end at a lone "-".
-  while (!line.empty() && take_until(line, ' ') != "-") {
-  }
-  if (line.empty()) return std::nullopt;
-  Mount m;
-  m.root = fields[3];
-  m.mount_point = fields[4];
-  m.type = take_until(line, ' ');
-  take_until(line, ' ');  // source
-  m.super_options = take_until(line, ' ');
-  return m;
 }
 
 // `path` below `root`: "/a/b" below "/a" is "/b", below "/" is "/a/b".
@@ -90,15 +34,15 @@ std::optional<std::string_view> below(std::string_view path, std::string_view ro
 std::optional<std::string> directory_in(std::string_view mountinfo, int version,
                                         std::string_view cgroup_path) {
   while (!mountinfo.empty()) {
-    std::optional<Mount> m = parse_mount(take_line(mountinfo));
+    std::optional<MountinfoEntry> m = parse_mountinfo_line(take_line(mountinfo));
     if (!m) continue;
     bool hierarchy = version == 1 ? m->type == "cgroup" && has_item(m->super_options, "cpu")
                                   : m->type == "cgroup2";
     if (!hierarchy) continue;
-    std::string root = decode_octal_escapes(m->root);
+    std::string root = decode_mount_escapes(m->root);
     std::optional<std::string_view> rest = below(cgroup_path, root);
     if (!rest) continue;
-    std::string dir = decode_octal_escapes(m->mount_point);
+    std::string dir = decode_mount_escapes(m->mount_point);
     while (!rest->empty() && rest->front() == '/') rest->remove_prefix(1);
     if (!rest->empty()) {
       if (dir.empty() || dir.back() != '/') dir.push_back('/');
@@ -176,12 +120,6 @@ std::uint32_t available_processors(const Os& os) {
   return static_cast<std::uint32_t>(std::min<long>(online, UINT32_MAX));
 }
 
-std::optional<std::uint32_t> cgroup_limit(const Os& os) {
-  std::optional<std::uint64_t> quota = cgroup_quota(os);
-  if (!quota) return std::nullopt;
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(*quota, available_processors(os)));
-}
-
 }  // namespace
 
 std::uint32_t parse_physical_cores(std::string_view cpuinfo) {
@@ -252,15 +190,16 @@ std::optional<CgroupCpuDir> find_cgroup_cpu_dir(std::string_view self_cgroup,
 }
 
 std::uint32_t logical_core_count(const Os& os) {
-  std::optional<std::uint32_t> limit;
-  if (&os == &live_os()) {
-    // A container's quota rarely changes under a running process, and the
-    // lookup reads three to four files: once per process is enough.
-    static const std::optional<std::uint32_t> live_limit = cgroup_limit(os);
-    limit = live_limit;
-  } else {
-    limit = cgroup_limit(os);
-  }
+  // A container's quota rarely changes under a running process, and the
+  // lookup reads three to four files: once per seam is enough, which for
+  // the live seam is once per process.
+  const std::optional<std::uint32_t>& limit = os.memos().cpu_limit.get([&] {
+    std::optional<std::uint32_t> lowered;
+    if (std::optional<std::uint64_t> quota = cgroup_quota(os)) {
+      lowered = static_cast<std::uint32_t>(std::min<std::uint64_t>(*quota, available_processors(os)));
+    }
+    return lowered;
+  });
   return limit ? *limit : available_processors(os);
 }
 

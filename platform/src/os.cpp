@@ -1,12 +1,20 @@
 #include "platform/os.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+extern char** environ;
 
 namespace platform {
 namespace {
@@ -17,38 +25,38 @@ constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
 // One page covers nearly every /proc and /sys file in a single read.
 constexpr std::size_t kFirstRead = 4096;
 
-}  // namespace
-
-Os::Os(std::string root) : root_(std::move(root)) {
-  if (root_.empty() || root_.back() != '/') root_.push_back('/');
+// Copies `a` and `b` into `out` as one NUL-terminated path; false when it
+// does not fit.
+bool join(std::string_view a, std::string_view b, char (&out)[PATH_MAX]) {
+  if (a.size() + b.size() + 1 > sizeof out) return false;
+  std::memcpy(out, a.data(), a.size());
+  std::memcpy(out + a.size(), b.data(), b.size());
+  out[a.size() + b.size()] = '\0';
+  return true;
 }
 
-bool Os::read_file(std::string_view path, std::string& out) const {
-  out.clear();
-  char full[PATH_MAX];
-  if (root_.size() + path.size() + 1 > sizeof full) return false;
-  std::memcpy(full, root_.data(), root_.size());
-  std::memcpy(full + root_.size(), path.data(), path.size());
-  full[root_.size() + path.size()] = '\0';
-
+int open_retrying(int at, const char* path, int flags) {
   int fd;
   do {
-    fd = ::open(full, O_RDONLY | O_CLOEXEC);
+    fd = ::openat(at, path, flags | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
+  return fd;
+}
 
+// The one routine that reads a kernel file: from the open descriptor `fd`
+// (closed here) to end of file into `out`, capacity reused.
+bool read_to_end(int fd, std::string& out) {
   std::size_t size = 0;
   bool ok = true;
   for (;;) {
     if (out.size() == size) {
-      std::size_t grown = size == 0 ? kFirstRead : size * 2;
       if (size >= kMaxFileSize) {
         ok = false;
         break;
       }
       // resize_and_overwrite would spare the zero-fill, but the fill of a
       // reused buffer is cheap next to the kernel read.
-      out.resize(grown);
+      out.resize(size == 0 ? kFirstRead : size * 2);
     }
     ssize_t n = ::read(fd, out.data() + size, out.size() - size);
     if (n < 0) {
@@ -62,6 +70,105 @@ bool Os::read_file(std::string_view path, std::string& out) const {
   ::close(fd);
   out.resize(ok ? size : 0);
   return ok;
+}
+
+std::string child_path(const Dir& dir, std::string_view name) {
+  std::string path;
+  path.reserve(dir.path().size() + 1 + name.size());
+  path = dir.path();
+  if (!path.empty()) path.push_back('/');
+  path.append(name);
+  return path;
+}
+
+// Records of getdents64(2); the C library has no wrapper before glibc 2.30.
+struct LinuxDirent64 {
+  ino64_t d_ino;
+  off64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[];
+};
+
+}  // namespace
+
+Dir::~Dir() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Dir::Dir(Dir&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+Dir& Dir::operator=(Dir&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+Os::Os(std::string root) : root_(std::move(root)) {
+  if (root_.empty() || root_.back() != '/') root_.push_back('/');
+}
+
+bool Os::read_file(std::string_view path, std::string& out) const {
+  out.clear();
+  char full[PATH_MAX];
+  if (!join(root_, path, full)) return false;
+  int fd = open_retrying(AT_FDCWD, full, O_RDONLY);
+  if (fd < 0) return false;
+  return read_to_end(fd, out);
+}
+
+bool Os::read_file_at(const Dir& dir, std::string_view name, std::string& out) const {
+  out.clear();
+  char relative[PATH_MAX];
+  if (!dir.is_open() || !join(name, {}, relative)) return false;
+  int fd = open_retrying(dir.fd(), relative, O_RDONLY);
+  if (fd < 0) return false;
+  return read_to_end(fd, out);
+}
+
+Dir Os::open_dir(std::string_view path) const {
+  char full[PATH_MAX];
+  if (!join(root_, path, full)) return {};
+  int fd = open_retrying(AT_FDCWD, full, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return {};
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  return Dir(fd, std::string(path));
+}
+
+Dir Os::open_dir_at(const Dir& dir, std::string_view name) const {
+  char relative[PATH_MAX];
+  if (!dir.is_open() || !join(name, {}, relative)) return {};
+  int fd = open_retrying(dir.fd(), relative, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return {};
+  return Dir(fd, child_path(dir, name));
+}
+
+bool Os::list_dir(const Dir& dir, std::vector<DirEntry>& out) const {
+  out.clear();
+  if (!dir.is_open()) return false;
+  // A handle may be listed more than once.
+  if (::lseek(dir.fd(), 0, SEEK_SET) < 0) return false;
+  alignas(LinuxDirent64) char buffer[32768];
+  for (;;) {
+    long n = ::syscall(SYS_getdents64, dir.fd(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      out.clear();
+      return false;
+    }
+    if (n == 0) return true;
+    for (long at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+      at += entry->d_reclen;
+      std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      out.push_back(DirEntry{std::string(name), entry->d_type});
+    }
+  }
 }
 
 long Os::sysconf(int name) const { return ::sysconf(name); }
@@ -87,6 +194,116 @@ int Os::nanosleep(const struct timespec* request, struct timespec* remain) const
 }
 
 pid_t Os::getpid() const { return ::getpid(); }
+
+int Os::statvfs(const char* path, struct statvfs* buf) const {
+  int result;
+  do {
+    result = ::statvfs(path, buf);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+int Os::getifaddrs(struct ifaddrs** list) const { return ::getifaddrs(list); }
+
+void Os::freeifaddrs(struct ifaddrs* list) const { ::freeifaddrs(list); }
+
+void* Os::dlopen(const char* file, int mode) const { return ::dlopen(file, mode); }
+
+void* Os::dlsym(void* handle, const char* symbol) const { return ::dlsym(handle, symbol); }
+
+int Os::dlclose(void* handle) const { return ::dlclose(handle); }
+
+namespace {
+
+// Pipe ends and spawn attributes, released on every path.
+struct SpawnResources {
+  int pipe[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  bool actions_ready = false;
+
+  ~SpawnResources() {
+    for (int fd : pipe) {
+      if (fd >= 0) ::close(fd);
+    }
+    if (actions_ready) posix_spawn_file_actions_destroy(&actions);
+  }
+  void close_end(int i) {
+    if (pipe[i] >= 0) ::close(std::exchange(pipe[i], -1));
+  }
+};
+
+// glibc 2.34 and later can close every other descriptor in the child; it is
+// looked up at run time so that the add-on still loads on older C
+// libraries, where the descriptors that Node.js and libuv open (all
+// close-on-exec) are left to the exec.
+using AddCloseFrom = int (*)(posix_spawn_file_actions_t*, int);
+AddCloseFrom add_closefrom() {
+  static const AddCloseFrom fn = reinterpret_cast<AddCloseFrom>(
+      ::dlsym(RTLD_DEFAULT, "posix_spawn_file_actions_addclosefrom_np"));
+  return fn;
+}
+
+}  // namespace
+
+std::optional<ProgramRun> Os::run_program(std::string_view program,
+                                          std::span<const std::string_view> args) const {
+  std::vector<std::string> words;
+  words.reserve(args.size() + 1);
+  words.emplace_back(program);
+  for (std::string_view arg : args) words.emplace_back(arg);
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  SpawnResources r;
+  if (::pipe2(r.pipe, O_CLOEXEC) != 0) return std::nullopt;
+  if (posix_spawn_file_actions_init(&r.actions) != 0) return std::nullopt;
+  r.actions_ready = true;
+  if (posix_spawn_file_actions_addopen(&r.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
+      posix_spawn_file_actions_adddup2(&r.actions, r.pipe[1], STDOUT_FILENO) != 0 ||
+      posix_spawn_file_actions_addopen(&r.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) != 0) {
+    return std::nullopt;
+  }
+  if (AddCloseFrom closefrom = add_closefrom()) {
+    if (closefrom(&r.actions, STDERR_FILENO + 1) != 0) return std::nullopt;
+  }
+
+  pid_t pid;
+  // posix_spawnp looks the program up on PATH and starts it directly; the
+  // C library forks with vfork semantics, so a large parent costs nothing.
+  if (posix_spawnp(&pid, argv[0], &r.actions, nullptr, argv.data(), environ) != 0) {
+    return std::nullopt;
+  }
+  r.close_end(1);
+
+  // Standard error goes to /dev/null and standard input is empty, so the
+  // one pipe cannot deadlock: read it to end of file, then reap the child.
+  ProgramRun run;
+  char chunk[16384];
+  for (;;) {
+    ssize_t n = ::read(r.pipe[0], chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (n == 0) break;
+    // Past the cap the output is drained and dropped, so that the child is
+    // never blocked on a full pipe.
+    std::size_t room = kMaxFileSize - run.output.size();
+    run.output.append(chunk, std::min(room, static_cast<std::size_t>(n)));
+  }
+  r.close_end(0);
+
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited != pid) return std::nullopt;
+  run.status = status;
+  return run;
+}
 
 void sleep_fully(const Os& os, struct timespec interval) {
   struct timespec remain {};

@@ -155,15 +155,29 @@ TEST(LogicalCoreCount, CpuMaxTexts) {
   }
 }
 
-TEST(LogicalCoreCount, LiveSeamAgreesWithAFreshLookup) {
-  // The live seam keeps its control-group limit for the life of the process;
-  // on an unchanged machine it answers as a fresh lookup through a seam of
-  // its own does.
-  platform::Os fresh;
-  std::uint32_t live = platform::logical_core_count(platform::live_os());
-  EXPECT_GE(live, 1u);
-  EXPECT_EQ(live, platform::logical_core_count(fresh));
-  EXPECT_EQ(platform::logical_core_count(platform::live_os()), live);
+TEST(LogicalCoreCount, QuotaLookedUpOncePerSeamUntilReset) {
+  // The live seam is one seam for the life of the process, so this is the
+  // once-per-process lookup of the live machine.
+  constexpr const char* kCpuMax = "sys/fs/cgroup/system.slice/app.service/cpu.max";
+  test::TimedOs os(test::fixture("cgroup-v2-quota"));
+  os.set_affinity(8);
+  EXPECT_FALSE(os.memos().cpu_limit.computed());
+  EXPECT_EQ(platform::logical_core_count(os), 2u);
+  EXPECT_TRUE(os.memos().cpu_limit.computed());
+  // A quota raised under the running process is not seen...
+  os.files[kCpuMax] = "400000 100000\n";
+  EXPECT_EQ(platform::logical_core_count(os), 2u);
+  EXPECT_EQ(os.reads_of(kCpuMax), 1);
+  // ...until the memo is reset.
+  os.memos().cpu_limit.reset();
+  EXPECT_EQ(platform::logical_core_count(os), 4u);
+  EXPECT_EQ(os.reads_of(kCpuMax), 2);
+  // Without a quota the affinity mask is read on every call.
+  os.files[kCpuMax] = "max 100000\n";
+  os.memos().cpu_limit.reset();
+  EXPECT_EQ(platform::logical_core_count(os), 8u);
+  os.set_affinity(3);
+  EXPECT_EQ(platform::logical_core_count(os), 3u);
 }
 
 }  // namespace

@@ -392,7 +392,8 @@ TEST(HostInfo, EmptyFixtureOnTheLiveMachine) {
   if (!btime) GTEST_SKIP() << "no btime line in /proc/stat";
   ASSERT_TRUE(live.read_file("proc/sys/kernel/hostname", hostname));
 
-  test::FakeOs os(test::fixture("empty"));
+  // The live seam's calls with a root that holds no files.
+  platform::Os os(test::fixture("empty"));
   HostInfo info = HostInfo::default_(os);
   EXPECT_EQ(info.hostName, hostname.substr(0, hostname.find('\n')));
   EXPECT_EQ(info.osName, "Unknown");

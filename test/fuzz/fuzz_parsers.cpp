@@ -17,39 +17,13 @@
 #include "platform/text.h"
 #include "system_info_core/cpu.h"
 #include "system_info_core/memory.h"
+#include "timed_os.h"
 
 namespace {
 
 void check(bool condition) {
   if (!condition) std::abort();
 }
-
-// Files from a map; sleeping advances a fake monotonic clock instead.
-class FuzzOs : public platform::Os {
- public:
-  std::map<std::string, std::string, std::less<>> files;
-  bool read_file(std::string_view path, std::string& out) const override {
-    auto it = files.find(path);
-    if (it == files.end()) {
-      out.clear();
-      return false;
-    }
-    out = it->second;
-    return true;
-  }
-  int nanosleep(const struct timespec* request, struct timespec*) const override {
-    slept_ += request->tv_sec * 1'000'000'000LL + request->tv_nsec;
-    return 0;
-  }
-  int clock_gettime(clockid_t, struct timespec* ts) const override {
-    ts->tv_sec = static_cast<time_t>(slept_ / 1'000'000'000LL);
-    ts->tv_nsec = static_cast<long>(slept_ % 1'000'000'000LL);
-    return 0;
-  }
-
- private:
-  mutable long long slept_ = 0;
-};
 
 // Splits `text` at NUL bytes into up to `n` parts.
 std::string_view part(std::string_view text, std::size_t index) {
@@ -74,7 +48,7 @@ std::optional<std::uint64_t> reference_u64(std::string_view text) {
 }
 
 void memory(std::string_view text) {
-  FuzzOs os;
+  test::TimedOs os;
   os.files["proc/meminfo"] = std::string(text);
   auto m = system_info_core::memory::MemoryInfo::default_(os);
   check(m.used <= m.total && m.free == m.total - m.used);
@@ -86,7 +60,7 @@ void memory(std::string_view text) {
 }
 
 void processor(std::string_view text) {
-  FuzzOs os;
+  test::TimedOs os;
   os.files["proc/stat"] = std::string(part(text, 0));
   os.files["proc/cpuinfo"] = std::string(part(text, 1));
   os.files["sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq"] = std::string(part(text, 2));

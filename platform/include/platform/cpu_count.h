@@ -43,9 +43,9 @@ std::optional<CgroupCpuDir> find_cgroup_cpu_dir(std::string_view self_cgroup,
 // The number of logical processors the process may use, at least 1: the
 // processors of the calling thread's affinity mask (the online processors
 // when the mask cannot be read), or, when the control group sets a CPU
-// quota, the quota in processors rounded up if that is smaller. For the live
-// seam the quota is looked up once per process and kept; any other seam is
-// asked afresh on every call.
+// quota, the quota in processors rounded up if that is smaller. The quota is
+// looked up once per seam and kept in its `memos().cpu_limit`: for the live
+// seam, once per process.
 std::uint32_t logical_core_count(const Os& os);
 
 }  // namespace platform

@@ -62,6 +62,15 @@ inline std::string_view take_line(std::string_view& text) {
   return line;
 }
 
+// Splits off the text up to the next `separator` (without it) and moves
+// `text` past it; all of `text` when there is no separator.
+inline std::string_view take_until(std::string_view& text, char separator) {
+  std::size_t at = text.find(separator);
+  std::string_view piece = text.substr(0, at);
+  text = at == std::string_view::npos ? std::string_view{} : text.substr(at + 1);
+  return piece;
+}
+
 // Splits off the next run of non-blanks, skipping the blanks before it, and
 // moves `text` past it; empty when only blanks are left.
 inline std::string_view take_word(std::string_view& text) {

@@ -1,6 +1,5 @@
-// A fake seam for measurements taken over time: files whose text changes
-// from one read to the next, a count of reads per file, and a monotonic
-// clock that only the fake sleep moves, so no test waits for real.
+// A fake seam for measurements taken over time: a monotonic clock that only
+// the fake sleep moves, so no test waits for real.
 #pragma once
 
 #include <sched.h>
@@ -18,7 +17,7 @@ namespace test {
 
 class TimedOs : public FakeOs {
  public:
-  explicit TimedOs(std::string root = fixture("empty")) : FakeOs(std::move(root)) {
+  explicit TimedOs(std::string root = empty_root()) : FakeOs(std::move(root)) {
     clock_gettime_fn = [this](clockid_t clock, struct timespec* ts) {
       if (clock != CLOCK_MONOTONIC) return -1;
       *ts = now;
@@ -30,10 +29,6 @@ class TimedOs : public FakeOs {
     };
   }
 
-  // Successive texts of a file: the n-th read gets the n-th text, and reads
-  // after the last get the last. Takes precedence over `files`.
-  std::map<std::string, std::vector<std::string>, std::less<>> sequences;
-  mutable std::map<std::string, int, std::less<>> reads;
   struct timespec now = {1000, 0};  // the monotonic clock
 
   void advance(struct timespec by) {
@@ -53,20 +48,6 @@ class TimedOs : public FakeOs {
       for (int i = 0; i < count; ++i) CPU_SET(i, mask);
       return 0;
     };
-  }
-
-  int reads_of(std::string_view path) const {
-    auto it = reads.find(path);
-    return it == reads.end() ? 0 : it->second;
-  }
-
-  bool read_file(std::string_view path, std::string& out) const override {
-    int n = ++reads[std::string(path)];
-    if (auto it = sequences.find(path); it != sequences.end() && !it->second.empty()) {
-      out = it->second[std::min<std::size_t>(n - 1, it->second.size() - 1)];
-      return true;
-    }
-    return FakeOs::read_file(path, out);
   }
 };
 
