@@ -1,36 +1,36 @@
-/* The C references as functions of a Node.js add-on, for the benchmark. */
+/* The C references as functions of a Node.js add-on, for the benchmark:
+ * one row per reference, each a function of reference.h. */
 #include <node_api.h>
 
 #include "reference.h"
 
-static napi_value cpu(napi_env env, napi_callback_info info) {
-  (void)env, (void)info;
-  ref_cpu();
-  return NULL;
-}
+struct Reference {
+  const char* name;
+  void (*run)(void);
+};
 
-static napi_value host(napi_env env, napi_callback_info info) {
-  (void)env, (void)info;
-  ref_host();
-  return NULL;
-}
+static const struct Reference kReferences[] = {
+    {"cpu", ref_cpu},
+    {"host", ref_host},
+    {"memory", ref_memory},
+};
 
-static napi_value memory(napi_env env, napi_callback_info info) {
-  (void)env, (void)info;
-  ref_memory();
+/* Every reference is called through this one callback; its row rides in the
+ * function's data. */
+static napi_value call(napi_env env, napi_callback_info info) {
+  void* data = NULL;
+  if (napi_get_cb_info(env, info, NULL, NULL, NULL, &data) == napi_ok && data != NULL) {
+    ((const struct Reference*)data)->run();
+  }
   return NULL;
 }
 
 NAPI_MODULE_INIT() {
-  static const struct {
-    const char* name;
-    napi_callback callback;
-  } kFunctions[] = {{"cpu", cpu}, {"host", host}, {"memory", memory}};
-  for (size_t i = 0; i < sizeof kFunctions / sizeof kFunctions[0]; ++i) {
+  for (size_t i = 0; i < sizeof kReferences / sizeof kReferences[0]; ++i) {
     napi_value fn;
-    if (napi_create_function(env, kFunctions[i].name, NAPI_AUTO_LENGTH, kFunctions[i].callback,
-                             NULL, &fn) != napi_ok ||
-        napi_set_named_property(env, exports, kFunctions[i].name, fn) != napi_ok) {
+    if (napi_create_function(env, kReferences[i].name, NAPI_AUTO_LENGTH, call,
+                             (void*)&kReferences[i], &fn) != napi_ok ||
+        napi_set_named_property(env, exports, kReferences[i].name, fn) != napi_ok) {
       return NULL;
     }
   }

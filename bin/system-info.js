@@ -6,7 +6,10 @@
 
 const addon = require('../index.js');
 
-// Facet name, the export that gives it, and how a person reads it.
+// Facet name, the export that gives it, and how a person reads it: `lines`
+// turns the record into lines of text (a list record gives as many lines as
+// it needs; see `table`). A record that is null (no such device) prints
+// "none found".
 const FACETS = [
   {
     name: 'cpu',
@@ -42,6 +45,13 @@ const FACETS = [
   },
 ];
 
+// Rows of cells as aligned columns, for facets that list several things.
+function table(rows) {
+  const widths = [];
+  for (const row of rows) row.forEach((cell, i) => (widths[i] = Math.max(widths[i] ?? 0, String(cell).length)));
+  return rows.map((row) => row.map((cell, i) => String(cell).padEnd(i === row.length - 1 ? 0 : widths[i])).join('  '));
+}
+
 function formatUptime(seconds) {
   const days = Math.floor(seconds / 86400);
   const hours = Math.floor((seconds % 86400) / 3600);
@@ -73,7 +83,9 @@ function main(argv) {
   if (json) {
     process.stdout.write(`${JSON.stringify(Object.fromEntries(records.map(([f, r]) => [f.name, r])), null, 2)}\n`);
   } else {
-    const text = records.map(([f, r]) => [f.name, ...f.lines(r).map((l) => `  ${l}`)].join('\n'));
+    const text = records.map(([f, r]) =>
+      [f.name, ...(r === null ? ['none found'] : f.lines(r)).map((l) => `  ${l}`)].join('\n'),
+    );
     process.stdout.write(`${text.join('\n\n')}\n`);
   }
   return 0;

@@ -13,10 +13,16 @@
 #include "convert.h"
 #include "system_info_core/system_info_core.h"
 
+// A field left out of a record's `from` is an error, not a warning.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wmissing-field-initializers"
+
 namespace system_info_node::types {
 
 // Each record names the facet record it is made from as `Source` and makes
-// itself from it with `from`.
+// itself from it with `from`, by designated initializers: a field named out
+// of declaration order, or misnamed, fails to compile, and -Wextra warns of
+// one left out (an error below).
 template <class T>
 struct source {
   using type = typename T::Source;
@@ -81,7 +87,13 @@ struct CpuInfo {
   }
 
   static CpuInfo from(const Source& c) {
-    return {c.modelName, c.physicalCores, c.logicalCores, widen(c.frequency), widen(c.usage)};
+    return {
+        .modelName = c.modelName,
+        .physicalCores = c.physicalCores,
+        .logicalCores = c.logicalCores,
+        .frequency = widen(c.frequency),
+        .usage = widen(c.usage),
+    };
   }
 };
 
@@ -109,7 +121,15 @@ struct HostInfo {
   }
 
   static HostInfo from(const Source& h) {
-    return {h.hostName, h.osName, h.osVersion, h.osType, h.arch, h.bootTime, low32(h.uptime)};
+    return {
+        .hostName = h.hostName,
+        .osName = h.osName,
+        .osVersion = h.osVersion,
+        .osType = h.osType,
+        .arch = h.arch,
+        .bootTime = h.bootTime,
+        .uptime = low32(h.uptime),
+    };
   }
 };
 
@@ -139,9 +159,19 @@ struct MemoryInfo {
   }
 
   static MemoryInfo from(const Source& m) {
-    return {low32(m.total),     widen(m.usage),    low32(m.used),     low32(m.free),
-            low32(m.swapTotal), low32(m.swapUsed), low32(m.swapFree), widen(m.swapUsage)};
+    return {
+        .total = low32(m.total),
+        .usage = widen(m.usage),
+        .used = low32(m.used),
+        .free = low32(m.free),
+        .swapTotal = low32(m.swapTotal),
+        .swapUsed = low32(m.swapUsed),
+        .swapFree = low32(m.swapFree),
+        .swapUsage = widen(m.swapUsage),
+    };
   }
 };
 
 }  // namespace system_info_node::types
+
+#pragma GCC diagnostic pop
