@@ -4,6 +4,9 @@
 
 #include "platform/fatal.h"
 #include "platform/host.h"
+#include "platform/release.h"
+#include "platform/stat.h"
+#include "platform/uptime.h"
 
 namespace system_info_core::host {
 namespace {

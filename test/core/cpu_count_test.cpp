@@ -1,4 +1,5 @@
 #include "platform/cpu_count.h"
+#include "platform/cgroup.h"
 
 #include <gtest/gtest.h>
 
@@ -9,46 +10,6 @@
 #include "timed_os.h"
 
 namespace {
-
-std::string logical_cpus(int count, int package, int cores) {
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    text += "processor\t: " + std::to_string(i) + "\nmodel name\t: X\nphysical id\t: " +
-            std::to_string(package) + "\nsiblings\t: 16\ncore id\t\t: " + std::to_string(i / 2) +
-            "\ncpu cores\t: " + std::to_string(cores) + "\n\n";
-  }
-  return text;
-}
-
-TEST(ParsePhysicalCores, PairsPerPackage) {
-  struct Case {
-    const char* what;
-    std::string cpuinfo;
-    std::uint32_t expected;
-  };
-  const Case cases[] = {
-      {"one package of 8 cores, 16 logical processors", logical_cpus(16, 0, 8), 8},
-      {"packages 0 and 1 of 8 cores", logical_cpus(8, 0, 8) + logical_cpus(8, 1, 8), 16},
-      {"a later pair of a package replaces the earlier",
-       "physical id\t: 0\ncpu cores\t: 4\nphysical id\t: 0\ncpu cores\t: 6\n", 6},
-      {"either key may come first", "cpu cores\t: 4\nphysical id\t: 3\n", 4},
-      {"a value that does not parse ends the reading",
-       "physical id\t: 0\ncpu cores\t: 8\nphysical id\t: x\nphysical id\t: 1\ncpu cores\t: 8\n", 8},
-      {"a package beyond 32 bits ends the reading",
-       "physical id\t: 0\ncpu cores\t: 8\nphysical id\t: 4294967296\ncpu cores\t: 8\n", 8},
-      {"one leading plus", "physical id\t: +1\ncpu cores\t: +2\n", 2},
-      {"keys are exact", "Physical Id\t: 0\ncpu cores\t: 8\n", 0},
-      {"the sum sticks at 32 bits",
-       "physical id: 0\ncpu cores: 4294967295\nphysical id: 1\ncpu cores: 4294967295\n",
-       UINT32_MAX},
-      {"no physical id lines (virtual machines, arm64)", "processor\t: 0\ncpu cores\t: 4\n", 0},
-      {"empty text", "", 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(platform::parse_physical_cores(c.cpuinfo), c.expected);
-  }
-}
 
 constexpr std::string_view kCgroup2AtRoot =
     "30 26 0:26 / /sys/fs/cgroup rw,nosuid,nodev shared:9 master:2 - cgroup2 cgroup2 rw\n";

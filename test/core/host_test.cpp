@@ -14,6 +14,9 @@
 #include "fake_os.h"
 #include "platform/datetime.h"
 #include "platform/host.h"
+#include "platform/release.h"
+#include "platform/stat.h"
+#include "platform/uptime.h"
 #include "platform/os.h"
 #include "system_info_core/host.h"
 
@@ -388,7 +391,7 @@ TEST(HostInfo, EmptyFixtureOnTheLiveMachine) {
   const platform::Os& live = platform::live_os();
   std::string stat, hostname;
   std::optional<std::uint64_t> btime;
-  if (live.read_file("proc/stat", stat)) btime = platform::parse_btime(stat);
+  if (live.read_file("proc/stat", stat)) btime = platform::parse_stat(stat).btime;
   if (!btime) GTEST_SKIP() << "no btime line in /proc/stat";
   ASSERT_TRUE(live.read_file("proc/sys/kernel/hostname", hostname));
 

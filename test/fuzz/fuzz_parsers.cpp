@@ -10,10 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cpu_count.h"
-#include "platform/host.h"
+#include "platform/cgroup.h"
+#include "platform/cpuinfo.h"
+#include "platform/release.h"
+#include "platform/stat.h"
+#include "platform/uptime.h"
 #include "platform/meminfo.h"
-#include "platform/processors.h"
 #include "platform/text.h"
 #include "system_info_core/cpu.h"
 #include "system_info_core/memory.h"
@@ -84,13 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2: {
       auto a = platform::parse_cpu_times(part(text, 0));
       auto b = platform::parse_cpu_times(part(text, 1));
-      float usage = platform::cpu_usage(a, b);
+      float usage = platform::usage(a, b);
       check(!std::isnan(usage) && usage >= 0.0f && usage <= 100.0f);
       break;
     }
     case 3: {
       std::size_t count = text.empty() ? 0 : static_cast<unsigned char>(text[0]) % 64;
-      check(platform::parse_brands(text, count).size() == count);
+      platform::parse_brand(text, count);
       platform::parse_cpuinfo_mhz(text);
       platform::parse_physical_cores(text);
       break;
@@ -104,7 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       break;
     case 6:
-      platform::parse_btime(text);
+      {
+        platform::StatFigures s = platform::parse_stat(text);
+        check(s.total.has_value() || s.processors == 0);
+      }
       platform::parse_uptime(text);
       break;
     case 7:

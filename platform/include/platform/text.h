@@ -15,6 +15,15 @@ namespace platform {
 // (blanks included) or a value above the 64-bit range.
 std::optional<std::uint64_t> parse_u64(std::string_view text);
 
+// A decimal floating-point number (as strtod reads one in the C locale,
+// whatever the process's locale), with at most one leading '+'. Nothing for
+// an empty text or any character left over.
+std::optional<double> parse_double(std::string_view text);
+
+// `value` truncated toward zero into unsigned 64 bits: negative values and
+// NaN give 0, values beyond the range the largest value.
+std::uint64_t clamp_to_u64(double value);
+
 // True for the ASCII blanks: space, tab, line feed, vertical tab, form feed
 // and carriage return.
 constexpr bool is_space(char c) {
@@ -69,6 +78,34 @@ inline std::string_view take_until(std::string_view& text, char separator) {
   std::string_view piece = text.substr(0, at);
   text = at == std::string_view::npos ? std::string_view{} : text.substr(at + 1);
   return piece;
+}
+
+// The value of a "key: value" line: the text after its first ':' up to a
+// second ':' (or the end of the line), untrimmed. Nothing when the line has
+// no ':'.
+inline std::optional<std::string_view> after_colon(std::string_view line) {
+  std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::string_view rest = line.substr(colon + 1);
+  return rest.substr(0, rest.find(':'));
+}
+
+// The text after the last ':' of `line`, untrimmed; all of it without one.
+inline std::string_view after_last_colon(std::string_view line) {
+  std::size_t colon = line.rfind(':');
+  return colon == std::string_view::npos ? line : line.substr(colon + 1);
+}
+
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// True when `text` begins with the lower-case `prefix`, ignoring ASCII case,
+// and has something after it.
+constexpr bool has_prefix_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() <= prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (ascii_lower(text[i]) != prefix[i]) return false;
+  }
+  return true;
 }
 
 // Splits off the next run of non-blanks, skipping the blanks before it, and
