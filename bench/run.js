@@ -161,6 +161,9 @@ function runFast(bench) {
   if (bench.peer) line(bench.peer.name, combine(peer), a);
 }
 
+const { execFileSync } = require('node:child_process');
+const path = require('node:path');
+
 const wanted = process.argv.slice(2);
 if (!global.gc) console.log('(run with --expose-gc for steadier resident figures)');
 console.log('ratio = add-on median / other median');
@@ -169,4 +172,10 @@ for (const bench of BENCHES) {
   if (bench.sleeps) runSleeper(bench);
   else runFast(bench);
   resident(bench);
+}
+
+// The reader's own figure: files read through one directory handle against
+// files opened by path, as the process scans do.
+if (wanted.length === 0 || wanted.includes('reader')) {
+  process.stdout.write(execFileSync(path.join(__dirname, '../build/dev/bench/read_handles'), { encoding: 'utf8' }));
 }
