@@ -40,12 +40,6 @@ std::optional<Key> key_of_line(std::string_view line) {
   }
 }
 
-// The length of a key, colon included.
-constexpr std::size_t kKeyLength[kKeyCount] = {
-    sizeof "MemTotal:" - 1, sizeof "MemFree:" - 1,   sizeof "MemAvailable:" - 1,
-    sizeof "Buffers:" - 1,  sizeof "Cached:" - 1,    sizeof "SReclaimable:" - 1,
-    sizeof "Shmem:" - 1,    sizeof "SwapTotal:" - 1, sizeof "SwapFree:" - 1};
-
 // KiB to bytes; 2^54 - 1 KiB is the largest amount whose byte count fits.
 constexpr std::uint64_t kib_to_bytes(std::uint64_t kib) {
   return kib > (std::uint64_t{1} << 54) - 1 ? UINT64_MAX : kib * 1024;
@@ -62,8 +56,8 @@ MemoryFigures parse_meminfo(std::string_view text) {
       if (line.empty() || !may_begin_key(line.front())) continue;
       std::optional<Key> key = key_of_line(line);
       if (!key) continue;
-      std::string_view rest = line.substr(kKeyLength[*key]);
-      rest = trim_start(rest.substr(0, rest.find(':')));
+      // The key ends at the line's first ':'.
+      std::string_view rest = trim_start(*after_colon(line));
       std::optional<std::uint64_t> kib = parse_u64(rest.substr(0, rest.find(' ')));
       if (kib) seen[*key] = kib_to_bytes(*kib);
     }
