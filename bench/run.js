@@ -179,3 +179,58 @@ for (const bench of BENCHES) {
 if (wanted.length === 0 || wanted.includes('reader')) {
   process.stdout.write(execFileSync(path.join(__dirname, '../build/dev/bench/read_handles'), { encoding: 'utf8' }));
 }
+
+// The promise form: the first call (which starts a worker thread) and the
+// cost a call adds over the synchronous one once the worker runs. Then the
+// live view's own processor use over ten seconds at its 1 s interval.
+async function promiseForm() {
+  const promises = require('../promises.js');
+  let start = process.hrtime.bigint();
+  await promises.getMemoryInfo();
+  const first = Number(process.hrtime.bigint() - start);
+  const sync = [];
+  const promised = [];
+  for (let r = 0; r < 2000; r++) {
+    start = process.hrtime.bigint();
+    addon.getMemoryInfo();
+    sync.push(Number(process.hrtime.bigint() - start));
+    start = process.hrtime.bigint();
+    await promises.getMemoryInfo();
+    promised.push(Number(process.hrtime.bigint() - start));
+  }
+  const s = stats(sync);
+  const p = stats(promised);
+  console.log('\npromise form, getMemoryInfo (per call, µs; 2000 calls each, alternating)');
+  console.log(`  first call, starting the worker              ${us(first)}`);
+  line('synchronous', s);
+  line('promise', p);
+  console.log(`  overhead of the promise form                 median ${us(p.median - s.median)}`);
+}
+
+function ticks(pid) {
+  const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return Number(fields[11]) + Number(fields[12]); // utime, stime (fields 14 and 15)
+}
+
+async function liveView() {
+  const { spawn } = require('node:child_process');
+  const child = spawn(process.execPath, [path.join(__dirname, '../bin/system-info.js'), '--watch', '1'], {
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  await sleep(3000); // start-up and the first samples
+  const before = ticks(child.pid);
+  const wallStart = process.hrtime.bigint();
+  await sleep(10_000);
+  const used = (ticks(child.pid) - before) / Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+  const wall = Number(process.hrtime.bigint() - wallStart) / 1e9;
+  child.kill('SIGTERM');
+  console.log('\nlive view (system-info --watch 1), its own processor time over 10 s after start-up');
+  console.log(`  ${(used * 1000).toFixed(0)} ms of processor time in ${wall.toFixed(1)} s: ${((used / wall) * 100).toFixed(2)} % of one core`);
+}
+
+(async () => {
+  if (wanted.length === 0 || wanted.includes('promises')) await promiseForm();
+  if (wanted.length === 0 || wanted.includes('watch')) await liveView();
+  process.exit(0);
+})();

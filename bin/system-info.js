@@ -61,11 +61,26 @@ function formatUptime(seconds) {
 
 function usage() {
   const names = FACETS.map((f) => f.name).join(', ');
-  return `usage: system-info [--json] [facet ...]\nfacets: ${names}\n`;
+  return (
+    `usage: system-info [--json] [facet ...]\n` +
+    `       system-info --watch [seconds] [--json]   (a live view, every second by default)\n` +
+    `facets: ${names}\n`
+  );
 }
 
 function main(argv) {
   const json = argv.includes('--json');
+  const watchAt = argv.indexOf('--watch');
+  if (watchAt >= 0) {
+    const next = argv[watchAt + 1];
+    const seconds = next !== undefined && /^\d+(\.\d+)?$/.test(next) ? Number(next) : 1;
+    if (!(seconds > 0)) {
+      process.stderr.write(`system-info: --watch takes a number of seconds above 0\n${usage()}`);
+      return 2;
+    }
+    require('./watch.js').watch({ seconds, json });
+    return undefined;
+  }
   if (argv.includes('--help') || argv.includes('-h')) {
     process.stdout.write(usage());
     return 0;
