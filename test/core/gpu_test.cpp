@@ -138,7 +138,7 @@ TEST(ReadDisplayAdapter, RunsLspciWithDashVAndNeedsExitCodeZero) {
     std::vector<std::string> calls;
     os.run_program_fn = [&](std::string_view program, std::span<const std::string_view> args) {
       std::string call(program);
-      for (std::string_view arg : args) call += " " + std::string(arg);
+      for (std::string_view arg : args) call.append(" ").append(arg);
       calls.push_back(call);
       return c.run;
     };

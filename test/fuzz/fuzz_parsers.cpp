@@ -12,6 +12,7 @@
 
 #include "platform/cpu_count.h"
 #include "platform/host.h"
+#include "platform/lspci.h"
 #include "platform/meminfo.h"
 #include "platform/processors.h"
 #include "platform/text.h"
@@ -78,7 +79,7 @@ void processor(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 10) {
+  switch (data[0] % 11) {
     case 0: memory(text); break;
     case 1: processor(text); break;
     case 2: {
@@ -117,6 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       platform::is_valid_utf8(text);
       check(platform::trim(text).size() <= text.size());
       break;
+    case 10: {
+      std::string repaired = platform::to_valid_utf8(text);
+      check(platform::is_valid_utf8(repaired));
+      check(platform::is_valid_utf8(text) == (repaired == text));
+      if (auto adapter = platform::parse_lspci_adapter(text)) {
+        check(platform::is_valid_utf8(adapter->model));
+      }
+      break;
+    }
   }
   return 0;
 }
