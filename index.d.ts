@@ -15,6 +15,23 @@ export interface CpuInfo {
   usage?: number;
 }
 
+/**
+ * The first graphics adapter: NVIDIA device 0 through NVML when the library
+ * is installed, else the first display adapter of `lspci -v`.
+ */
+export interface GpuInfo {
+  /** The adapter's name: NVML's, or the third ':'-separated piece of its `lspci` heading ("Unknown GPU" when that has fewer than two ':'). */
+  model: string;
+  /** Memory size: MiB with two decimals from NVML (a single-precision value); from `lspci` the number of a line like "Memory: 256M", as written, and only when there is one. */
+  memoryTotal?: number;
+  /** Memory in use, MiB with two decimals; NVML only. */
+  memoryUsed?: number;
+  /** Memory free, MiB with two decimals; NVML only. */
+  memoryFree?: number;
+  /** Utilization in percent, 0 to 100; NVML only, when the device reports it. */
+  usage?: number;
+}
+
 /** The host and its operating system. */
 export interface HostInfo {
   /** The kernel's host name, or "Unknown". */
@@ -55,6 +72,12 @@ export interface MemoryInfo {
 
 /** Samples /proc/stat twice, 200 ms apart: blocks the calling thread for about 201 ms. */
 export function getCpuInfo(): CpuInfo;
+
+/**
+ * Loads NVML and asks it about device 0; without it, runs `lspci -v` and waits for it (without a time
+ * limit). `null` when neither names an adapter.
+ */
+export function getGpuInfo(): GpuInfo | null;
 
 /** Reads the host name, the release files, /proc/stat and /proc/uptime (about 35 µs). */
 export function getHostInfo(): HostInfo;

@@ -27,6 +27,7 @@ static inline long read_whole(const char* path, char* buf, size_t cap) {
 }
 
 void ref_cpu(void);
+void ref_gpu(void);
 void ref_host(void);
 void ref_memory(void);
 

@@ -11,6 +11,7 @@ struct Reference {
 
 static const struct Reference kReferences[] = {
     {"cpu", ref_cpu},
+    {"gpu", ref_gpu},
     {"host", ref_host},
     {"memory", ref_memory},
 };

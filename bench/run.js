@@ -9,13 +9,29 @@
 
 const fs = require('node:fs');
 const os = require('node:os');
+const path = require('node:path');
+const { execFileSync, spawnSync } = require('node:child_process');
 
 const addon = require('../index.js');
 const reference = require('../build/dev/bench/reference.node');
 
-// One row per export: how many batches per round, of how many calls.
-// `sleeps` marks an export whose wall time is mostly its sampling sleep:
-// its work is then compared as processor time of the calling thread.
+// A directory without lspci, the test stand-ins, and a listing like a
+// virtual machine's for the fake lspci to print.
+const NO_PROGRAMS = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-path-'));
+const FAKE_LSPCI = path.resolve(__dirname, '../test/support/fake-lspci');
+const FAKE_NVML = path.resolve(__dirname, '../build/dev/fake-nvml');
+const LISTING =
+  '00:00.0 Host bridge: Intel Corporation 440FX - 82441FX PMC [Natoma] (rev 02)\n\tFlags: fast devsel\n\n' +
+  '00:02.0 VGA compatible controller: Device 1234:1111 (rev 02) (prog-if 00 [VGA controller])\n' +
+  '\tSubsystem: Red Hat, Inc. Device 1100\n\tFlags: fast devsel\n' +
+  '\tMemory at fd000000 (32-bit, prefetchable) [size=16M]\n\tKernel driver in use: bochs-drm\n';
+
+// One row per export (or per path of one, named by `variant`): how many
+// batches per round, of how many calls. `sleeps` marks an export whose wall
+// time is mostly spent waiting (a sampling sleep, a child process): its
+// work is then compared as processor time of the calling thread. `env` is
+// set around the row; `startEnv` is needed from the start of the process
+// (the dynamic loader reads it then), so the row runs in a Node.js of its own.
 const BENCHES = [
   {
     name: 'getCpuInfo',
@@ -25,6 +41,37 @@ const BENCHES = [
     batches: 6,
     batch: 1,
     resident: [10, 60],
+  },
+  {
+    name: 'getGpuInfo',
+    variant: 'no NVML, no lspci on PATH',
+    call: () => addon.getGpuInfo(),
+    reference: reference.gpu,
+    env: { PATH: NO_PROGRAMS },
+    batches: 500,
+    batch: 10,
+    resident: [1000, 10_000],
+  },
+  {
+    name: 'getGpuInfo',
+    variant: 'fake lspci',
+    call: () => addon.getGpuInfo(),
+    reference: reference.gpu,
+    env: { PATH: `${FAKE_LSPCI}:${process.env.PATH}`, FAKE_LSPCI_OUTPUT: LISTING },
+    sleeps: true,
+    batches: 200,
+    batch: 1,
+    resident: [1000, 10_000],
+  },
+  {
+    name: 'getGpuInfo',
+    variant: 'fake NVML',
+    call: () => addon.getGpuInfo(),
+    reference: reference.gpu,
+    startEnv: { LD_LIBRARY_PATH: FAKE_NVML },
+    batches: 1000,
+    batch: 10,
+    resident: [1000, 10_000],
   },
   {
     name: 'getHostInfo',
@@ -111,8 +158,28 @@ function line(label, s, base) {
   console.log(`  ${label.padEnd(44)} median ${us(s.median)}  p95 ${us(s.p95)}${ratio}`);
 }
 
+function openDescriptors() {
+  return fs.readdirSync('/proc/self/fd').length;
+}
+
+// Processes whose parent is this one, running or unreaped.
+function children() {
+  let count = 0;
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      if (Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === process.pid) count++;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return count;
+}
+
 function resident(bench) {
   const [first, last] = bench.resident;
+  const descriptors = openDescriptors();
   const start = process.memoryUsage.rss();
   for (let i = 0; i < first; i++) bench.call();
   gc();
@@ -123,6 +190,9 @@ function resident(bench) {
   console.log(
     `  resident: start ${mib(start)} MiB, after ${first.toLocaleString('en')} calls ${mib(afterFirst)} MiB, ` +
       `after ${last.toLocaleString('en')} ${mib(afterLast)} MiB, growth ${((afterLast - afterFirst) / 1024).toFixed(0)} KiB`,
+  );
+  console.log(
+    `  left behind after ${last.toLocaleString('en')} calls: ${openDescriptors() - descriptors} descriptors, ${children()} child processes`,
   );
 }
 
@@ -137,7 +207,7 @@ function runSleeper(bench) {
     work.push(m.work);
   }
   const a = combine(work);
-  console.log(`\n${bench.name}  (per call, µs; ${ROUNDS} rounds of ${bench.batches} calls)`);
+  console.log(`\n${title(bench)}  (per call, µs; ${ROUNDS} rounds of ${bench.batches} calls)`);
   line('wall time', combine(wall));
   line('work (processor time of the calling thread)', a);
   line('C reference, work', combine(ref), a);
@@ -154,29 +224,61 @@ function runFast(bench) {
   }
   const a = combine(js);
   console.log(
-    `\n${bench.name}  (per call, µs; ${ROUNDS} rounds of ${bench.batches} batches of ${bench.batch} calls)`,
+    `\n${title(bench)}  (per call, µs; ${ROUNDS} rounds of ${bench.batches} batches of ${bench.batch} calls)`,
   );
   line('add-on', a);
   line('C reference', combine(ref), a);
   if (bench.peer) line(bench.peer.name, combine(peer), a);
 }
 
-const { execFileSync } = require('node:child_process');
-const path = require('node:path');
-
-const wanted = process.argv.slice(2);
-if (!global.gc) console.log('(run with --expose-gc for steadier resident figures)');
-console.log('ratio = add-on median / other median');
-for (const bench of BENCHES) {
-  if (wanted.length > 0 && !wanted.includes(bench.name)) continue;
-  if (bench.sleeps) runSleeper(bench);
-  else runFast(bench);
-  resident(bench);
+function title(bench) {
+  return bench.variant ? `${bench.name}, ${bench.variant}` : bench.name;
 }
+
+// Sets `env` for the length of `fn`, then puts the environment back.
+function withEnv(env, fn) {
+  const saved = { ...process.env };
+  Object.assign(process.env, env);
+  try {
+    fn();
+  } finally {
+    for (const key of Object.keys(env)) if (!(key in saved)) delete process.env[key];
+    Object.assign(process.env, saved);
+  }
+}
+
+function run(bench) {
+  withEnv(bench.env ?? {}, () => {
+    if (bench.sleeps) runSleeper(bench);
+    else runFast(bench);
+    resident(bench);
+  });
+}
+
+const only = process.env.BENCH_ONLY_ROW;
+const wanted = process.argv.slice(2);
+if (only !== undefined) {
+  run(BENCHES.find((bench) => title(bench) === only));
+} else {
+  if (!global.gc) console.log('(run with --expose-gc for steadier resident figures)');
+  console.log('ratio = add-on median / other median');
+  for (const bench of BENCHES) {
+    if (wanted.length > 0 && !wanted.includes(bench.name)) continue;
+    if (bench.startEnv) {
+      spawnSync(process.execPath, [...process.execArgv, __filename], {
+        env: { ...process.env, ...bench.startEnv, BENCH_ONLY_ROW: title(bench) },
+        stdio: 'inherit',
+      });
+    } else {
+      run(bench);
+    }
+  }
+}
+fs.rmdirSync(NO_PROGRAMS);
 
 // The reader's own figure: files read through one directory handle against
 // files opened by path, as the process scans do.
-if (wanted.length === 0 || wanted.includes('reader')) {
+if (only === undefined && (wanted.length === 0 || wanted.includes('reader'))) {
   process.stdout.write(execFileSync(path.join(__dirname, '../build/dev/bench/read_handles'), { encoding: 'utf8' }));
 }
 
@@ -230,6 +332,7 @@ async function liveView() {
 }
 
 (async () => {
+  if (only !== undefined) return;
   if (wanted.length === 0 || wanted.includes('promises')) await promiseForm();
   if (wanted.length === 0 || wanted.includes('watch')) await liveView();
   process.exit(0);

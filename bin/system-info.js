@@ -22,6 +22,15 @@ const FACETS = [
     ],
   },
   {
+    name: 'gpu',
+    exportName: 'getGpuInfo',
+    lines: (g) => [
+      `model     ${g.model || '(not named)'}`,
+      ...gpuMemory(g),
+      ...('usage' in g ? [`usage     ${g.usage} %`] : []),
+    ],
+  },
+  {
     name: 'host',
     exportName: 'getHostInfo',
     lines: (h) => [
@@ -50,6 +59,16 @@ function table(rows) {
   const widths = [];
   for (const row of rows) row.forEach((cell, i) => (widths[i] = Math.max(widths[i] ?? 0, String(cell).length)));
   return rows.map((row) => row.map((cell, i) => String(cell).padEnd(i === row.length - 1 ? 0 : widths[i])).join('  '));
+}
+
+// NVML gives all three figures in MiB; the PCI listing at most a size as
+// it writes it.
+function gpuMemory(g) {
+  if ('memoryUsed' in g) {
+    return [`memory    ${g.memoryUsed.toFixed(2)} of ${g.memoryTotal.toFixed(2)} MiB used, ${g.memoryFree.toFixed(2)} MiB free`];
+  }
+  if ('memoryTotal' in g) return [`memory    ${g.memoryTotal} (as the PCI listing gives it)`];
+  return [];
 }
 
 function formatUptime(seconds) {

@@ -10,6 +10,8 @@ namespace core = system_info_core;
 
 constexpr Export kExports[] = {
     {"getCpuInfo", "get_cpu_info", frame_f1<types::CpuInfo, core::cpu::CpuInfo::default_>},
+    {"getGpuInfo", "get_gpu_info",
+     frame_f1<std::optional<types::GpuInfo>, core::gpu::GpuInfo::new_>},
     {"getHostInfo", "get_host_info", frame_f1<types::HostInfo, core::host::HostInfo::default_>},
     {"getMemoryInfo", "get_memory_info",
      frame_f1<types::MemoryInfo, core::memory::MemoryInfo::default_>},

@@ -67,6 +67,11 @@ constexpr std::optional<double> widen(const std::optional<float>& value) {
   return widen(*value);
 }
 
+constexpr std::optional<std::uint32_t> widen(const std::optional<std::uint8_t>& value) {
+  if (!value) return std::nullopt;
+  return std::uint32_t{*value};
+}
+
 struct CpuInfo {
   using Source = system_info_core::cpu::CpuInfo;
 
@@ -168,6 +173,36 @@ struct MemoryInfo {
         .swapUsed = low32(m.swapUsed),
         .swapFree = low32(m.swapFree),
         .swapUsage = widen(m.swapUsage),
+    };
+  }
+};
+
+struct GpuInfo {
+  using Source = system_info_core::gpu::GpuInfo;
+
+  std::string model;
+  std::optional<double> memoryTotal;
+  std::optional<double> memoryUsed;
+  std::optional<double> memoryFree;
+  std::optional<std::uint32_t> usage;
+
+  static constexpr auto fields() {
+    return std::tuple{
+        field("model", &GpuInfo::model),
+        field("memoryTotal", &GpuInfo::memoryTotal),
+        field("memoryUsed", &GpuInfo::memoryUsed),
+        field("memoryFree", &GpuInfo::memoryFree),
+        field("usage", &GpuInfo::usage),
+    };
+  }
+
+  static GpuInfo from(const Source& g) {
+    return {
+        .model = g.model,
+        .memoryTotal = widen(g.memoryTotal),
+        .memoryUsed = widen(g.memoryUsed),
+        .memoryFree = widen(g.memoryFree),
+        .usage = widen(g.usage),
     };
   }
 };

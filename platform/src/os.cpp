@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -282,18 +282,26 @@ std::optional<ProgramRun> Os::run_program(std::string_view program,
   // Standard error goes to /dev/null and standard input is empty, so the
   // one pipe cannot deadlock: read it to end of file, then reap the child.
   ProgramRun run;
+  bool whole = true;
   char chunk[16384];
   for (;;) {
     ssize_t n = ::read(r.pipe[0], chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
+      whole = false;
       break;
     }
     if (n == 0) break;
-    // Past the cap the output is drained and dropped, so that the child is
-    // never blocked on a full pipe.
-    std::size_t room = kMaxFileSize - run.output.size();
-    run.output.append(chunk, std::min(room, static_cast<std::size_t>(n)));
+    // Past the cap the output is drained, so that the child is never
+    // blocked on a full pipe, but a cut output is never handed on as if it
+    // were whole.
+    if (!whole) continue;
+    if (run.output.size() + static_cast<std::size_t>(n) > kMaxFileSize) {
+      whole = false;
+      run.output = std::string();
+      continue;
+    }
+    run.output.append(chunk, static_cast<std::size_t>(n));
   }
   r.close_end(0);
 
@@ -302,7 +310,7 @@ std::optional<ProgramRun> Os::run_program(std::string_view program,
   do {
     waited = ::waitpid(pid, &status, 0);
   } while (waited < 0 && errno == EINTR);
-  if (waited != pid) return std::nullopt;
+  if (waited != pid || !whole) return std::nullopt;
   run.status = status;
   return run;
 }

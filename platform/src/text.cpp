@@ -63,40 +63,77 @@ bool is_ascii(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The UTF-8 sequence at the start of [p, end): its length in bytes and
+// whether it is a whole, well-formed character. A broken sequence's length
+// is that of its maximal subpart (the lead byte and the continuation bytes
+// that could still have belonged to it; at least 1), the unit that Unicode
+// replaces by one U+FFFD.
+struct Sequence {
+  std::size_t length;
+  bool valid;
+};
+
+Sequence sequence_at(const unsigned char* p, const unsigned char* end) {
+  unsigned char c = *p;
+  if (c < 0x80) return {1, true};
+  std::size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;       // overlong
+    else if (c == 0xED) hi = 0x9F;  // surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;       // overlong
+    else if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
+  } else {
+    return {1, false};
+  }
+  for (std::size_t i = 1; i < len; ++i) {
+    if (p + i == end) return {i, false};
+    bool fits = i == 1 ? p[i] >= lo && p[i] <= hi : (p[i] & 0xC0) == 0x80;
+    if (!fits) return {i, false};
+  }
+  return {len, true};
+}
+
+}  // namespace
+
 bool is_valid_utf8(std::string_view text) {
   // Kernel files are nearly always plain ASCII.
   if (is_ascii(text)) return true;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   while (p < end) {
-    unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;       // overlong
-      else if (c == 0xED) hi = 0x9F;  // surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;       // overlong
-      else if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) < len) return false;
-    if (p[1] < lo || p[1] > hi) return false;
-    for (std::size_t i = 2; i < len; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-    }
-    p += len;
+    Sequence s = sequence_at(p, end);
+    if (!s.valid) return false;
+    p += s.length;
   }
   return true;
+}
+
+std::string to_valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* p = begin;
+  const auto* end = p + text.size();
+  const auto* copied = p;  // the start of the valid run not yet copied
+  while (p < end) {
+    Sequence s = sequence_at(p, end);
+    if (!s.valid) {
+      out.append(text.data() + (copied - begin), static_cast<std::size_t>(p - copied));
+      out.append("\xEF\xBF\xBD");  // U+FFFD REPLACEMENT CHARACTER
+      copied = p + s.length;
+    }
+    p += s.length;
+  }
+  out.append(text.data() + (copied - begin), static_cast<std::size_t>(end - copied));
+  return out;
 }
 
 }  // namespace platform

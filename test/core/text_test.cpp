@@ -64,6 +64,30 @@ TEST(Utf8, Validation) {
   }
 }
 
+TEST(Utf8, RepairReplacesEachMaximalSubpart) {
+  struct Case {
+    std::string_view text;
+    std::string_view repaired;
+  };
+  const Case cases[] = {
+      {"caf\xc3\xa9 \xf0\x9f\x98\x80", "caf\xc3\xa9 \xf0\x9f\x98\x80"},  // valid: unchanged
+      {"", ""},
+      {"a\xff" "b", "a\xef\xbf\xbd" "b"},
+      {"\xe2\x82x", "\xef\xbf\xbdx"},                    // a truncated sequence is one unit
+      {"\xe2\x82", "\xef\xbf\xbd"},                      // ... also at the end
+      {"\xf0\x9f\x98", "\xef\xbf\xbd"},
+      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},          // no valid lead: one per byte
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // surrogate: second byte out of range
+      {"\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd"},          // lone continuations
+      {"\xc3\n\n", "\xef\xbf\xbd\n\n"},                  // never swallows an ASCII byte
+  };
+  for (const auto& c : cases) {
+    std::string repaired = platform::to_valid_utf8(c.text);
+    EXPECT_EQ(repaired, c.repaired) << testing::PrintToString(c.text);
+    EXPECT_TRUE(platform::is_valid_utf8(repaired));
+  }
+}
+
 }  // namespace
 
 namespace {

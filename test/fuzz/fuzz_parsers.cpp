@@ -15,6 +15,7 @@
 #include "platform/release.h"
 #include "platform/stat.h"
 #include "platform/uptime.h"
+#include "platform/lspci.h"
 #include "platform/meminfo.h"
 #include "platform/text.h"
 #include "system_info_core/cpu.h"
@@ -80,7 +81,7 @@ void processor(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 10) {
+  switch (data[0] % 11) {
     case 0: memory(text); break;
     case 1: processor(text); break;
     case 2: {
@@ -122,6 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       platform::is_valid_utf8(text);
       check(platform::trim(text).size() <= text.size());
       break;
+    case 10: {
+      std::string repaired = platform::to_valid_utf8(text);
+      check(platform::is_valid_utf8(repaired));
+      check(platform::is_valid_utf8(text) == (repaired == text));
+      if (auto adapter = platform::parse_lspci_adapter(text)) {
+        check(platform::is_valid_utf8(adapter->model));
+      }
+      break;
+    }
   }
   return 0;
 }

@@ -5,10 +5,16 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
+const { nvmlInstalled } = require('./helpers.js');
+
 const CLI = path.resolve(__dirname, '../../bin/system-info.js');
 
 function run(...args) {
   return spawnSync(process.execPath, [CLI, ...args], { encoding: 'utf8' });
+}
+
+function runWith(env, ...args) {
+  return spawnSync(process.execPath, [CLI, ...args], { encoding: 'utf8', env: { ...process.env, ...env } });
 }
 
 test('--json prints the chosen facets as records', () => {
@@ -23,7 +29,25 @@ test('--json prints the chosen facets as records', () => {
 test('the readable report names every facet by default', () => {
   const out = run();
   assert.equal(out.status, 0, out.stderr);
-  for (const facet of ['cpu', 'host', 'memory']) assert.match(out.stdout, new RegExp(`^${facet}$`, 'm'));
+  for (const facet of ['cpu', 'gpu', 'host', 'memory']) assert.match(out.stdout, new RegExp(`^${facet}$`, 'm'));
+});
+
+test('the gpu facet: the listed adapter, or "none found" without one', (t) => {
+  if (nvmlInstalled()) return t.skip('NVML is installed here, and answers first');
+  const fakeLspci = path.resolve(__dirname, '../support/fake-lspci');
+  const listed = runWith(
+    { PATH: `${fakeLspci}:${process.env.PATH}`, FAKE_LSPCI_OUTPUT: '00:02.0 VGA compatible controller: Example\n\tMemory: 256M\n' },
+    'gpu',
+  );
+  assert.equal(listed.status, 0, listed.stderr);
+  assert.equal(listed.stdout, 'gpu\n  model     Example\n  memory    256 (as the PCI listing gives it)\n');
+
+  // No lspci on PATH: no adapter.
+  const none = runWith({ PATH: '/nonexistent-directory' }, 'gpu', 'memory');
+  assert.equal(none.status, 0, none.stderr);
+  assert.match(none.stdout, /^gpu\n {2}none found\n\nmemory\n/);
+  const json = runWith({ PATH: '/nonexistent-directory' }, '--json', 'gpu');
+  assert.deepEqual(JSON.parse(json.stdout), { gpu: null });
 });
 
 test('an unknown facet or flag is refused with the usage', () => {

@@ -1,6 +1,7 @@
 'use strict';
 
 const fs = require('node:fs');
+const { spawnSync } = require('node:child_process');
 
 // The "Key: value kB" lines of /proc/meminfo as a map of KiB numbers.
 function readMeminfo() {
@@ -18,4 +19,11 @@ function singlePercent(part, whole) {
   return Math.fround(Math.fround(Math.fround(part) / Math.fround(whole)) * 100);
 }
 
-module.exports = { readMeminfo, singlePercent };
+// True when the dynamic loader's cache lists NVML: the GPU facet then
+// answers from it before any PCI listing.
+function nvmlInstalled() {
+  const cache = spawnSync('ldconfig', ['-p'], { encoding: 'utf8' });
+  return cache.status === 0 && cache.stdout.includes('libnvidia-ml.so.1');
+}
+
+module.exports = { readMeminfo, singlePercent, nvmlInstalled };

@@ -152,7 +152,8 @@ class Os {
   // Runs `program`, looked up on PATH and started directly (no shell), with
   // `args` after its name: standard input empty, standard output captured,
   // standard error discarded, no other descriptor inherited. Waits for it
-  // without a time limit. Nothing when it cannot be started.
+  // without a time limit. Nothing when it cannot be started, or when its
+  // output exceeds 64 MiB (read to its end and dropped) or cannot be read.
   virtual std::optional<ProgramRun> run_program(std::string_view program,
                                                 std::span<const std::string_view> args) const;
 

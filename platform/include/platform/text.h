@@ -1,11 +1,12 @@
 // Small parsers over std::string_view shared by every reader. None of them
-// throws, allocates or depends on the locale.
+// throws or depends on the locale, and only `to_valid_utf8` allocates.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -131,6 +132,11 @@ constexpr std::uint64_t fold_decimal(std::string_view digits) {
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view text);
+
+// `text` with every ill-formed UTF-8 sequence replaced by U+FFFD, one for
+// each maximal subpart (as Unicode and the WHATWG decoder do: "\xE2\x82" then
+// "x" gives U+FFFD then "x"). Valid text comes back unchanged.
+std::string to_valid_utf8(std::string_view text);
 
 // Unsigned 64-bit addition that sticks at the largest value instead of
 // wrapping.

@@ -4,5 +4,6 @@
 #pragma once
 
 #include "system_info_core/cpu.h"
+#include "system_info_core/gpu.h"
 #include "system_info_core/host.h"
 #include "system_info_core/memory.h"

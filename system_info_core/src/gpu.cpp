@@ -1,0 +1,48 @@
+#include "system_info_core/gpu.h"
+
+#include <cmath>
+#include <utility>
+
+namespace system_info_core::gpu {
+namespace {
+
+// Bytes to MiB with two decimals, held in single precision: the steps in
+// this order, in double precision, rounded half away from zero.
+float mib_two_decimals(std::uint64_t bytes) {
+  double mib = static_cast<double>(bytes) * 0.0009765625 * 0.0009765625;
+  return static_cast<float>(std::round(mib * 100.0) / 100.0);
+}
+
+}  // namespace
+
+GpuInfo GpuInfo::from_nvml(platform::NvmlDevice device) {
+  GpuInfo info;
+  info.model = std::move(device.name);
+  info.memoryTotal = mib_two_decimals(device.total_bytes);
+  info.memoryUsed = mib_two_decimals(device.used_bytes);
+  info.memoryFree = mib_two_decimals(device.free_bytes);
+  // NVML reports 0 to 100; the low 8 bits are kept whatever it reports.
+  if (device.gpu_percent) info.usage = static_cast<std::uint8_t>(*device.gpu_percent);
+  return info;
+}
+
+GpuInfo GpuInfo::from_listing(platform::DisplayAdapter adapter) {
+  GpuInfo info;
+  info.model = std::move(adapter.model);
+  info.memoryTotal = adapter.memory;
+  return info;
+}
+
+std::optional<GpuInfo> GpuInfo::new_(const platform::Os& os) {
+  if (std::optional<platform::NvmlDevice> device = platform::read_nvml_device(os)) {
+    return from_nvml(std::move(*device));
+  }
+  if (std::optional<platform::DisplayAdapter> adapter = platform::read_display_adapter(os)) {
+    return from_listing(std::move(*adapter));
+  }
+  return std::nullopt;
+}
+
+std::optional<GpuInfo> GpuInfo::new_() { return new_(platform::live_os()); }
+
+}  // namespace system_info_core::gpu
