@@ -6,3 +6,4 @@
 #include "system_info_core/cpu.h"
 #include "system_info_core/host.h"
 #include "system_info_core/memory.h"
+#include "system_info_core/network.h"
