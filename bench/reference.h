@@ -29,5 +29,7 @@ static inline long read_whole(const char* path, char* buf, size_t cap) {
 void ref_cpu(void);
 void ref_host(void);
 void ref_memory(void);
+void ref_network(void);
+void ref_network_one_enumeration(void);
 
 #endif

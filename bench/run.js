@@ -47,6 +47,27 @@ const BENCHES = [
     batch: 10,
     resident: [1000, 100_000],
   },
+  {
+    name: 'getNetworkInfo',
+    call: () => addon.getNetworkInfo(),
+    reference: reference.network,
+    // The add-on enumerates the addresses once per reading, not twice.
+    leanReference: { name: 'one enumeration', call: reference.network_one_enumeration },
+    sleeps: true,
+    batches: 20,
+    batch: 1,
+    resident: [10, 1000],
+  },
+  {
+    name: 'getCurrentNetwork',
+    call: () => addon.getCurrentNetwork(),
+    reference: reference.network,
+    leanReference: { name: 'one enumeration', call: reference.network_one_enumeration },
+    sleeps: true,
+    batches: 20,
+    batch: 1,
+    resident: [10, 1000],
+  },
 ];
 
 const ROUNDS = 5;
@@ -111,9 +132,12 @@ function line(label, s, base) {
   console.log(`  ${label.padEnd(44)} median ${us(s.median)}  p95 ${us(s.p95)}${ratio}`);
 }
 
+const descriptors = () => fs.readdirSync('/proc/self/fd').length;
+
 function resident(bench) {
   const [first, last] = bench.resident;
   const start = process.memoryUsage.rss();
+  const startDescriptors = descriptors();
   for (let i = 0; i < first; i++) bench.call();
   gc();
   const afterFirst = process.memoryUsage.rss();
@@ -122,7 +146,8 @@ function resident(bench) {
   const afterLast = process.memoryUsage.rss();
   console.log(
     `  resident: start ${mib(start)} MiB, after ${first.toLocaleString('en')} calls ${mib(afterFirst)} MiB, ` +
-      `after ${last.toLocaleString('en')} ${mib(afterLast)} MiB, growth ${((afterLast - afterFirst) / 1024).toFixed(0)} KiB`,
+      `after ${last.toLocaleString('en')} ${mib(afterLast)} MiB, growth ${((afterLast - afterFirst) / 1024).toFixed(0)} KiB; ` +
+      `open descriptors ${startDescriptors} before, ${descriptors()} after`,
   );
 }
 
@@ -130,8 +155,10 @@ function runSleeper(bench) {
   const wall = [];
   const work = [];
   const ref = [];
+  const lean = [];
   for (let r = 0; r < ROUNDS; r++) {
     ref.push(timeCalls(bench.reference, bench.batches).work);
+    if (bench.leanReference) lean.push(timeCalls(bench.leanReference.call, bench.batches).work);
     const m = timeCalls(bench.call, bench.batches);
     wall.push(m.wall);
     work.push(m.work);
@@ -141,6 +168,7 @@ function runSleeper(bench) {
   line('wall time', combine(wall));
   line('work (processor time of the calling thread)', a);
   line('C reference, work', combine(ref), a);
+  if (bench.leanReference) line(`C reference, ${bench.leanReference.name}, work`, combine(lean), a);
 }
 
 function runFast(bench) {
