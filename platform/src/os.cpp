@@ -29,8 +29,9 @@ constexpr std::size_t kFirstRead = 4096;
 // does not fit.
 bool join(std::string_view a, std::string_view b, char (&out)[PATH_MAX]) {
   if (a.size() + b.size() + 1 > sizeof out) return false;
-  std::memcpy(out, a.data(), a.size());
-  std::memcpy(out + a.size(), b.data(), b.size());
+  // memcpy must not be given the null data of an empty view.
+  if (!a.empty()) std::memcpy(out, a.data(), a.size());
+  if (!b.empty()) std::memcpy(out + a.size(), b.data(), b.size());
   out[a.size() + b.size()] = '\0';
   return true;
 }
