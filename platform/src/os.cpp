@@ -82,14 +82,12 @@ std::string child_path(const Dir& dir, std::string_view name) {
   return path;
 }
 
-// Records of getdents64(2); the C library has no wrapper before glibc 2.30.
-struct LinuxDirent64 {
-  ino64_t d_ino;
-  off64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[];
-};
+// A record of getdents64(2), which the C library wraps only since glibc
+// 2.30: inode (8 bytes), offset (8), record length (2), type (1), then the
+// NUL-terminated name. Read field by field, since records are packed.
+constexpr std::size_t kDirentLength = 16;
+constexpr std::size_t kDirentType = 18;
+constexpr std::size_t kDirentName = 19;
 
 }  // namespace
 
@@ -153,7 +151,7 @@ bool Os::list_dir(const Dir& dir, std::vector<DirEntry>& out) const {
   if (!dir.is_open()) return false;
   // A handle may be listed more than once.
   if (::lseek(dir.fd(), 0, SEEK_SET) < 0) return false;
-  alignas(LinuxDirent64) char buffer[32768];
+  alignas(8) char buffer[32768];
   for (;;) {
     long n = ::syscall(SYS_getdents64, dir.fd(), buffer, sizeof buffer);
     if (n < 0) {
@@ -163,11 +161,14 @@ bool Os::list_dir(const Dir& dir, std::vector<DirEntry>& out) const {
     }
     if (n == 0) return true;
     for (long at = 0; at < n;) {
-      const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
-      at += entry->d_reclen;
-      std::string_view name = entry->d_name;
+      const char* record = buffer + at;
+      unsigned short length;
+      std::memcpy(&length, record + kDirentLength, sizeof length);
+      if (length == 0) break;  // never written by the kernel; ends a bad buffer
+      at += length;
+      std::string_view name = record + kDirentName;
       if (name == "." || name == "..") continue;
-      out.push_back(DirEntry{std::string(name), entry->d_type});
+      out.push_back(DirEntry{std::string(name), static_cast<unsigned char>(record[kDirentType])});
     }
   }
 }

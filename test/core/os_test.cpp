@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <dirent.h>
+#include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "fake_os.h"
 #include "platform/os.h"
@@ -39,6 +43,73 @@ TEST(ReadFile, ProcFilesOfSizeZero) {
   std::string text;
   ASSERT_TRUE(platform::live_os().read_file("proc/self/status", text));
   EXPECT_NE(text.find("Pid:"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Dir, ListsAndReadsRelativeToTheHandle) {
+  platform::Os os(test::fixture("x86-desktop"));
+  platform::Dir proc = os.open_dir("proc/");
+  ASSERT_TRUE(proc.is_open());
+  EXPECT_EQ(proc.path(), "proc");
+  std::vector<platform::DirEntry> entries;
+  ASSERT_TRUE(os.list_dir(proc, entries));
+  std::vector<std::string> names;
+  for (const auto& e : entries) {
+    names.push_back(e.name);
+    EXPECT_EQ(e.type, DT_REG) << e.name;
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"cpuinfo", "stat"}));
+  // Listed twice through one handle, the same entries come back.
+  ASSERT_TRUE(os.list_dir(proc, entries));
+  EXPECT_EQ(entries.size(), 2u);
+
+  std::string by_handle, by_path;
+  ASSERT_TRUE(os.read_file_at(proc, "stat", by_handle));
+  ASSERT_TRUE(os.read_file("proc/stat", by_path));
+  EXPECT_EQ(by_handle, by_path);
+  EXPECT_FALSE(os.read_file_at(proc, "missing", by_handle));
+  EXPECT_EQ(by_handle, "");
+
+  platform::Dir root = os.open_dir("");
+  platform::Dir again = os.open_dir_at(root, "proc");
+  ASSERT_TRUE(again.is_open());
+  EXPECT_EQ(again.path(), "proc");
+}
+
+TEST(Dir, ClosedHandlesAnswerNothing) {
+  platform::Os os(test::fixture("x86-desktop"));
+  platform::Dir missing = os.open_dir("sys/nowhere");
+  EXPECT_FALSE(missing.is_open());
+  EXPECT_FALSE(os.open_dir("proc/stat").is_open());  // a file, not a directory
+  std::vector<platform::DirEntry> entries{{"stale", DT_REG}};
+  EXPECT_FALSE(os.list_dir(missing, entries));
+  EXPECT_TRUE(entries.empty());
+  std::string text = "stale";
+  EXPECT_FALSE(os.read_file_at(missing, "stat", text));
+  EXPECT_EQ(text, "");
+  EXPECT_FALSE(os.open_dir_at(missing, "x").is_open());
+
+  // A moved-from handle is closed; the descriptor moves with the handle.
+  platform::Dir proc = os.open_dir("proc");
+  platform::Dir moved = std::move(proc);
+  EXPECT_FALSE(proc.is_open());
+  EXPECT_TRUE(os.read_file_at(moved, "stat", text));
+}
+
+TEST(Dir, ListsLiveProcWithItsProcesses) {
+  const platform::Os& os = platform::live_os();
+  platform::Dir proc = os.open_dir("proc");
+  std::vector<platform::DirEntry> entries;
+  ASSERT_TRUE(os.list_dir(proc, entries));
+  std::string self = std::to_string(::getpid());
+  auto it = std::find_if(entries.begin(), entries.end(),
+                         [&](const platform::DirEntry& e) { return e.name == self; });
+  ASSERT_NE(it, entries.end());
+  EXPECT_EQ(it->type, DT_DIR);
 }
 
 }  // namespace
