@@ -42,7 +42,7 @@ class IfaddrsList {
     link.sll_family = AF_PACKET;
     link.sll_ifindex = index;
     link.sll_halen = static_cast<unsigned char>(hardware.size());
-    std::memcpy(link.sll_addr, hardware.data(), std::min(hardware.size(), sizeof link.sll_addr));
+    std::copy_n(hardware.begin(), std::min(hardware.size(), sizeof link.sll_addr), link.sll_addr);
     sockaddr_storage storage{};
     std::memcpy(&storage, &link, sizeof link);
     node.address = storage;
