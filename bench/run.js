@@ -13,6 +13,19 @@ const os = require('node:os');
 const addon = require('../index.js');
 const reference = require('../build/dev/bench/reference.node');
 
+// Both network exports do the same two readings, 100 ms apart.
+function networkRow() {
+  return {
+    reference: reference.network,
+    // The add-on enumerates the addresses once per reading, not twice.
+    leanReference: { name: 'one enumeration', call: reference.network_one_enumeration },
+    sleeps: true,
+    batches: 20,
+    batch: 1,
+    resident: [10, 1000],
+  };
+}
+
 // One row per export: how many batches per round, of how many calls.
 // `sleeps` marks an export whose wall time is mostly its sampling sleep:
 // its work is then compared as processor time of the calling thread.
@@ -47,27 +60,8 @@ const BENCHES = [
     batch: 10,
     resident: [1000, 100_000],
   },
-  {
-    name: 'getNetworkInfo',
-    call: () => addon.getNetworkInfo(),
-    reference: reference.network,
-    // The add-on enumerates the addresses once per reading, not twice.
-    leanReference: { name: 'one enumeration', call: reference.network_one_enumeration },
-    sleeps: true,
-    batches: 20,
-    batch: 1,
-    resident: [10, 1000],
-  },
-  {
-    name: 'getCurrentNetwork',
-    call: () => addon.getCurrentNetwork(),
-    reference: reference.network,
-    leanReference: { name: 'one enumeration', call: reference.network_one_enumeration },
-    sleeps: true,
-    batches: 20,
-    batch: 1,
-    resident: [10, 1000],
-  },
+  { name: 'getNetworkInfo', call: () => addon.getNetworkInfo(), ...networkRow() },
+  { name: 'getCurrentNetwork', call: () => addon.getCurrentNetwork(), ...networkRow() },
 ];
 
 const ROUNDS = 5;
