@@ -70,6 +70,32 @@ export interface MemoryInfo {
   swapUsage?: number;
 }
 
+/** An address of a network interface. */
+export interface IpInfo {
+  /** IPv4 in dotted decimal, or IPv6 in the canonical form of RFC 5952 ("fe80::1c2b:3cff:fe4d:5e6f", "::ffff:192.0.2.1"), without a scope suffix. */
+  ipAddress: string;
+  /** The prefix length in bits (24, 64), not a dotted mask; 0 when the netmask is missing or not contiguous. */
+  netmask: number;
+}
+
+/** A network interface with its traffic. */
+export interface NetworkInfo {
+  /** The interface's name in /sys/class/net, for example "eth0". */
+  name: string;
+  /** Its IPv4 and IPv6 addresses, each once; an address on an alias label (eth0:1) counts for the interface. Empty when it has none. */
+  ipInfo: IpInfo[];
+  /** Bytes sent during the call's 100 ms pause, as KiB/s with two decimals. */
+  upload: number;
+  /** Bytes received during the call's 100 ms pause, as KiB/s with two decimals. */
+  download: number;
+  /** Bytes sent since the kernel's counter started, MiB with two decimals. */
+  totalUpload: number;
+  /** Bytes received since the kernel's counter started, MiB with two decimals. */
+  totalDownload: number;
+  /** Hardware address, lower-case hexadecimal ("00:1a:2b:3c:4d:5e"); "00:00:00:00:00:00" when it has none. */
+  macAddr: string;
+}
+
 /** Samples /proc/stat twice, 200 ms apart: blocks the calling thread for about 201 ms. */
 export function getCpuInfo(): CpuInfo;
 
@@ -84,3 +110,16 @@ export function getHostInfo(): HostInfo;
 
 /** Reads /proc/meminfo. Costs one small kernel file read (about 15 µs). */
 export function getMemoryInfo(): MemoryInfo;
+
+/**
+ * Every network interface, in the kernel's index order (as `ip link` lists them). Reads the counters
+ * twice, 100 ms apart: blocks the calling thread for about 100 ms.
+ */
+export function getNetworkInfo(): NetworkInfo[];
+
+/**
+ * The interface in use: the first, in index order, that is not a loopback by its name, has an IPv4
+ * address and moved traffic during the 100 ms pause; else the first such that was idle; else a
+ * placeholder named "Unknown" with no addresses and zero figures. Blocks for about 100 ms.
+ */
+export function getCurrentNetwork(): NetworkInfo;

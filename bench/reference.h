@@ -30,5 +30,7 @@ void ref_cpu(void);
 void ref_gpu(void);
 void ref_host(void);
 void ref_memory(void);
+void ref_network(void);
+void ref_network_one_enumeration(void);
 
 #endif

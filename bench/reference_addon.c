@@ -14,6 +14,8 @@ static const struct Reference kReferences[] = {
     {"gpu", ref_gpu},
     {"host", ref_host},
     {"memory", ref_memory},
+    {"network", ref_network},
+    {"network_one_enumeration", ref_network_one_enumeration},
 };
 
 /* Every reference is called through this one callback; its row rides in the

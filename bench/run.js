@@ -26,6 +26,19 @@ const LISTING =
   '\tSubsystem: Red Hat, Inc. Device 1100\n\tFlags: fast devsel\n' +
   '\tMemory at fd000000 (32-bit, prefetchable) [size=16M]\n\tKernel driver in use: bochs-drm\n';
 
+// Both network exports do the same two readings, 100 ms apart.
+function networkRow() {
+  return {
+    reference: reference.network,
+    // The add-on enumerates the addresses once per reading, not twice.
+    leanReference: { name: 'one enumeration', call: reference.network_one_enumeration },
+    sleeps: true,
+    batches: 20,
+    batch: 1,
+    resident: [10, 1000],
+  };
+}
+
 // One row per export (or per path of one, named by `variant`): how many
 // batches per round, of how many calls. `sleeps` marks an export whose wall
 // time is mostly spent waiting (a sampling sleep, a child process): its
@@ -94,6 +107,8 @@ const BENCHES = [
     batch: 10,
     resident: [1000, 100_000],
   },
+  { name: 'getNetworkInfo', call: () => addon.getNetworkInfo(), ...networkRow() },
+  { name: 'getCurrentNetwork', call: () => addon.getCurrentNetwork(), ...networkRow() },
 ];
 
 const ROUNDS = 5;
@@ -200,8 +215,10 @@ function runSleeper(bench) {
   const wall = [];
   const work = [];
   const ref = [];
+  const lean = [];
   for (let r = 0; r < ROUNDS; r++) {
     ref.push(timeCalls(bench.reference, bench.batches).work);
+    if (bench.leanReference) lean.push(timeCalls(bench.leanReference.call, bench.batches).work);
     const m = timeCalls(bench.call, bench.batches);
     wall.push(m.wall);
     work.push(m.work);
@@ -211,6 +228,7 @@ function runSleeper(bench) {
   line('wall time', combine(wall));
   line('work (processor time of the calling thread)', a);
   line('C reference, work', combine(ref), a);
+  if (bench.leanReference) line(`C reference, ${bench.leanReference.name}, work`, combine(lean), a);
 }
 
 function runFast(bench) {

@@ -52,7 +52,44 @@ const FACETS = [
         : 'swap      none',
     ],
   },
+  {
+    name: 'network',
+    exportName: 'getNetworkInfo',
+    lines: (list) =>
+      list.length === 0
+        ? ['none found']
+        : table([
+            ['interface', 'addresses', 'mac', 'up KiB/s', 'down KiB/s', 'sent MiB', 'received MiB'],
+            ...list.map((n) => [
+              n.name,
+              addresses(n) || '-',
+              n.macAddr,
+              n.upload,
+              n.download,
+              n.totalUpload,
+              n.totalDownload,
+            ]),
+          ]),
+  },
+  {
+    name: 'current-network',
+    exportName: 'getCurrentNetwork',
+    // The placeholder is the only record without addresses.
+    lines: (n) =>
+      n.ipInfo.length === 0
+        ? ['none in use']
+        : [
+            `interface ${n.name} (${n.macAddr})`,
+            `addresses ${addresses(n)}`,
+            `rates     up ${n.upload} KiB/s, down ${n.download} KiB/s`,
+            `totals    sent ${n.totalUpload} MiB, received ${n.totalDownload} MiB`,
+          ],
+  },
 ];
+
+function addresses(n) {
+  return n.ipInfo.map((a) => `${a.ipAddress}/${a.netmask}`).join(', ');
+}
 
 // Rows of cells as aligned columns, for facets that list several things.
 function table(rows) {

@@ -15,6 +15,10 @@ constexpr Export kExports[] = {
     {"getHostInfo", "get_host_info", frame_f1<types::HostInfo, core::host::HostInfo::default_>},
     {"getMemoryInfo", "get_memory_info",
      frame_f1<types::MemoryInfo, core::memory::MemoryInfo::default_>},
+    {"getNetworkInfo", "get_network_info",
+     frame_f1<std::vector<types::NetworkInfo>, core::network::NetworkInfo::all>},
+    {"getCurrentNetwork", "get_current_network",
+     frame_f1<types::NetworkInfo, core::network::NetworkInfo::default_>},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "platform/net_address.h"
 #include "system_info_core/system_info_core.h"
 
 // A field left out of a record's `from` is an error, not a warning.
@@ -203,6 +204,63 @@ struct GpuInfo {
         .memoryUsed = widen(g.memoryUsed),
         .memoryFree = widen(g.memoryFree),
         .usage = widen(g.usage),
+    };
+  }
+};
+
+struct IpInfo {
+  using Source = platform::AddressEntry;
+
+  std::string ipAddress;
+  std::uint8_t netmask;  // the prefix length, not a dotted mask
+
+  static constexpr auto fields() {
+    return std::tuple{
+        field("ipAddress", &IpInfo::ipAddress),
+        field("netmask", &IpInfo::netmask),
+    };
+  }
+
+  static IpInfo from(const Source& e) {
+    return {
+        .ipAddress = platform::ip_text(e.address),
+        .netmask = e.prefix_length,
+    };
+  }
+};
+
+struct NetworkInfo {
+  using Source = system_info_core::network::NetworkInfo;
+
+  std::string name;
+  std::vector<IpInfo> ipInfo;
+  double upload;
+  double download;
+  double totalUpload;
+  double totalDownload;
+  std::string macAddr;
+
+  static constexpr auto fields() {
+    return std::tuple{
+        field("name", &NetworkInfo::name),
+        field("ipInfo", &NetworkInfo::ipInfo),
+        field("upload", &NetworkInfo::upload),
+        field("download", &NetworkInfo::download),
+        field("totalUpload", &NetworkInfo::totalUpload),
+        field("totalDownload", &NetworkInfo::totalDownload),
+        field("macAddr", &NetworkInfo::macAddr),
+    };
+  }
+
+  static NetworkInfo from(const Source& n) {
+    return {
+        .name = n.name,
+        .ipInfo = types::from<std::vector<IpInfo>>(n.ipInfo),
+        .upload = n.upload,
+        .download = n.download,
+        .totalUpload = n.totalUpload,
+        .totalDownload = n.totalDownload,
+        .macAddr = platform::mac_text(n.macAddr),
     };
   }
 };

@@ -2,6 +2,9 @@
 // the memory and processor facets through an in-memory seam. The first byte
 // picks the target; the checks are the properties each must keep whatever
 // the input.
+#include <arpa/inet.h>
+
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +20,8 @@
 #include "platform/uptime.h"
 #include "platform/lspci.h"
 #include "platform/meminfo.h"
+#include "platform/interfaces.h"
+#include "platform/net_address.h"
 #include "platform/text.h"
 #include "system_info_core/cpu.h"
 #include "system_info_core/memory.h"
@@ -76,12 +81,42 @@ void processor(std::string_view text) {
   check(!std::isnan(c.frequency) && c.frequency >= 0.0f);
 }
 
+// The text of an IPv6 address reads back as the same address, and a
+// prefix length stands for exactly the mask it came from.
+void addresses(std::string_view text) {
+  std::array<std::uint8_t, 16> bytes{};
+  for (std::size_t i = 0; i < bytes.size() && i < text.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>(text[i]);
+  }
+  platform::IpAddress address{platform::IpAddress::Family::v6, bytes};
+  std::string written = platform::ip_text(address);
+  std::array<std::uint8_t, 16> read_back{};
+  check(written.size() <= 39);
+  check(inet_pton(AF_INET6, written.c_str(), read_back.data()) == 1 && read_back == bytes);
+
+  // The mask of as many leading one bits as `bytes` begins with: when it is
+  // `bytes` itself, that count is the prefix length, else there is none.
+  unsigned ones = 0;
+  while (ones < 128 && (bytes[ones / 8] & (0x80 >> (ones % 8))) != 0) ++ones;
+  std::array<std::uint8_t, 16> mask{};
+  for (unsigned bit = 0; bit < ones; ++bit) mask[bit / 8] |= static_cast<std::uint8_t>(0x80 >> (bit % 8));
+  check(platform::prefix_length(bytes) == (mask == bytes ? ones : 0));
+}
+
+std::uint64_t reference_counter(std::string_view text) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < text.size() && i < 30 && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  }
+  return value;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 11) {
+  switch (data[0] % 13) {
     case 0: memory(text); break;
     case 1: processor(text); break;
     case 2: {
@@ -132,6 +167,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       break;
     }
+    case 11:
+      check(platform::parse_counter(text) == reference_counter(text));
+      break;
+    case 12:
+      addresses(text);
+      break;
   }
   return 0;
 }

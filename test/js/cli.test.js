@@ -29,7 +29,7 @@ test('--json prints the chosen facets as records', () => {
 test('the readable report names every facet by default', () => {
   const out = run();
   assert.equal(out.status, 0, out.stderr);
-  for (const facet of ['cpu', 'gpu', 'host', 'memory']) assert.match(out.stdout, new RegExp(`^${facet}$`, 'm'));
+  for (const facet of ['cpu', 'gpu', 'host', 'memory', 'network', 'current-network']) assert.match(out.stdout, new RegExp(`^${facet}$`, 'm'));
 });
 
 test('the gpu facet: the listed adapter, or "none found" without one', (t) => {

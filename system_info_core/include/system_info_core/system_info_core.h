@@ -7,3 +7,4 @@
 #include "system_info_core/gpu.h"
 #include "system_info_core/host.h"
 #include "system_info_core/memory.h"
+#include "system_info_core/network.h"
