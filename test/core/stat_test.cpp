@@ -105,7 +105,9 @@ TEST(ParseStat, AggregateProcessorsAndBtime) {
     SCOPED_TRACE(c.what);
     platform::StatFigures f = platform::parse_stat(c.text);
     ASSERT_EQ(f.total.has_value(), c.user.has_value());
-    if (c.user) EXPECT_EQ(f.total->user, *c.user);
+    if (c.user) {
+      EXPECT_EQ(f.total->user, *c.user);
+    }
     EXPECT_EQ(f.processors, c.processors);
     EXPECT_EQ(f.btime, c.btime);
   }
