@@ -179,3 +179,7 @@ for (const bench of BENCHES) {
 if (wanted.length === 0 || wanted.includes('reader')) {
   process.stdout.write(execFileSync(path.join(__dirname, '../build/dev/bench/read_handles'), { encoding: 'utf8' }));
 }
+
+// The package as users install it, only when named (it packs the tarball and
+// installs it several times): bench/package.js.
+if (wanted.includes('package')) require('./package.js');
