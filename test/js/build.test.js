@@ -6,6 +6,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const path = require('node:path');
 
 const { locate } = require('../../lib/binary.js');
 const { exportedSymbols, dynamicSection, glibcFloor, readmeGlibcFloor } = require('./elf.js');
@@ -25,7 +26,10 @@ test('the shared object is never unloaded and binds every symbol at load', (t) =
   assert.match(dynamic.flags1, /\bNODELETE\b/);
 });
 
-test('the oldest glibc the README names is the one the symbol versions need', (t) => {
+// The README's figure is the prebuilt binary's; a build from source needs
+// the glibc of the machine that built it.
+test('the oldest glibc the README names is the one the prebuilt binary\'s symbol versions need', (t) => {
+  if (!ADDON.includes(`${path.sep}prebuilds${path.sep}`)) return t.skip(`${ADDON} is a build from source`);
   const floor = glibcFloor(ADDON);
   if (floor === null) return t.skip('readelf is not installed');
   assert.equal(floor, readmeGlibcFloor(), `${ADDON} needs glibc ${floor}`);
