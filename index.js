@@ -1,4 +1,6 @@
 'use strict';
 
-// The compiled add-on, built by `npm install` through cmake-js.
-module.exports = require('./build/Release/system_info_node.node');
+// The add-on: built from source at install (build/Release) or the prebuilt
+// binary of prebuilds/, as lib/binary.js finds and checks it. index.mjs hands
+// the same object to `import`.
+module.exports = require('./lib/binary.js').load();

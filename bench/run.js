@@ -300,6 +300,10 @@ if (only === undefined && (wanted.length === 0 || wanted.includes('reader'))) {
   process.stdout.write(execFileSync(path.join(__dirname, '../build/dev/bench/read_handles'), { encoding: 'utf8' }));
 }
 
+// The package as users install it, only when named (it packs the tarball and
+// installs it several times): bench/package.js.
+if (wanted.includes('package')) require('./package.js');
+
 // The promise form: the first call (which starts a worker thread) and the
 // cost a call adds over the synchronous one once the worker runs. Then the
 // live view's own processor use over ten seconds at its 1 s interval.

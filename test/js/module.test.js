@@ -17,6 +17,16 @@ test('the module exports its functions in registry order, each named after its k
   }
 });
 
+test('import gives the object require gives: one add-on behind both', async () => {
+  const esm = await import('system_info_node');
+  assert.equal(esm.default, require('system_info_node'));
+  assert.equal(esm.default, addon);
+  assert.deepEqual(Object.keys(esm).filter((key) => key !== 'default').sort(), [...EXPORTS].sort());
+  for (const key of EXPORTS) assert.equal(esm[key], addon[key], key);
+  const loaded = process.report.getReport().sharedObjects.filter((file) => /system_info_node[^/]*\.node$/.test(file));
+  assert.equal(loaded.length, 1, loaded.join('\n'));
+});
+
 function inWorker(source) {
   return new Promise((resolve, reject) => {
     const worker = new Worker(source, { eval: true, workerData: path.resolve(__dirname, '../../index.js') });
