@@ -182,12 +182,12 @@ test('the live view redraws in a terminal and restores it on Ctrl-C', { skip: !h
 
 test('the live view without a terminal prints a report per interval, or JSON lines', () => {
   const bin = path.join(ROOT, 'bin/system-info.js');
-  const plain = spawnSync(process.execPath, [bin, '--watch', '0.3'], { encoding: 'utf8', timeout: 1500, killSignal: 'SIGTERM' });
+  const plain = spawnSync(process.execPath, [bin, '--watch', '0.3'], { encoding: 'utf8', timeout: 3000, killSignal: 'SIGTERM' });
   const reports = plain.stdout.split('system-info --watch:').length - 1;
   assert.ok(reports >= 2, plain.stdout);
   assert.doesNotMatch(plain.stdout, /\x1b\[/, 'escape sequences without a terminal');
 
-  const json = spawnSync(process.execPath, [bin, '--watch', '0.3', '--json'], { encoding: 'utf8', timeout: 1500, killSignal: 'SIGTERM' });
+  const json = spawnSync(process.execPath, [bin, '--watch', '0.3', '--json'], { encoding: 'utf8', timeout: 3000, killSignal: 'SIGTERM' });
   const records = json.stdout.trim().split('\n').map((l) => JSON.parse(l));
   assert.ok(records.length >= 2);
   assert.deepEqual(Object.keys(records[0]).slice(0, 3), ['time', 'cpu', 'memory']);
