@@ -11,8 +11,13 @@ namespace core = system_info_core;
 constexpr Export kExports[] = {
     {"getCpuInfo", "get_cpu_info", frame_f1<types::CpuInfo, core::cpu::CpuInfo::default_>},
     {"getHostInfo", "get_host_info", frame_f1<types::HostInfo, core::host::HostInfo::default_>},
+    {"getDiskInfo", "get_disk_info", frame_f1<types::DiskInfo, core::disk::DiskInfo::default_>},
     {"getMemoryInfo", "get_memory_info",
      frame_f1<types::MemoryInfo, core::memory::MemoryInfo::default_>},
+    {"getProcessInfo", "get_process_info",
+     frame_f2<types::ProcessInfo, core::process::ProcessInfo::new_>},
+    {"getCurrentProcessInfo", "get_current_process_info",
+     frame_f3<types::ProcessInfo, core::process::ProcessInfo::new_>},
 };
 
 }  // namespace

@@ -48,40 +48,75 @@ bool is_ascii(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The sequence that starts at `p` (before `end`): `valid` when it is one
+// well-formed character, and its `length`; for an ill-formed one, the length
+// of its longest well-formed beginning, at least 1, which is what one
+// replacement character stands for.
+struct Utf8Step {
+  std::size_t length;
+  bool valid;
+};
+
+Utf8Step utf8_step(const unsigned char* p, const unsigned char* end) {
+  unsigned char c = *p;
+  if (c < 0x80) return {1, true};
+  std::size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;       // overlong
+    else if (c == 0xED) hi = 0x9F;  // surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;       // overlong
+    else if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
+  } else {
+    return {1, false};
+  }
+  std::size_t room = static_cast<std::size_t>(end - p);
+  if (room < 2 || p[1] < lo || p[1] > hi) return {1, false};
+  for (std::size_t i = 2; i < len; ++i) {
+    if (i >= room || (p[i] & 0xC0) != 0x80) return {i, false};
+  }
+  return {len, true};
+}
+
+}  // namespace
+
 bool is_valid_utf8(std::string_view text) {
   // Kernel files are nearly always plain ASCII.
   if (is_ascii(text)) return true;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   while (p < end) {
-    unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;       // overlong
-      else if (c == 0xED) hi = 0x9F;  // surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;       // overlong
-      else if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) < len) return false;
-    if (p[1] < lo || p[1] > hi) return false;
-    for (std::size_t i = 2; i < len; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-    }
-    p += len;
+    Utf8Step step = utf8_step(p, end);
+    if (!step.valid) return false;
+    p += step.length;
   }
   return true;
+}
+
+std::string to_utf8_lossy(std::string_view text) {
+  if (is_ascii(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* p = begin;
+  const auto* end = p + text.size();
+  while (p < end) {
+    Utf8Step step = utf8_step(p, end);
+    if (step.valid) {
+      out.append(text.substr(static_cast<std::size_t>(p - begin), step.length));
+    } else {
+      out.append("\xEF\xBF\xBD");  // U+FFFD
+    }
+    p += step.length;
+  }
+  return out;
 }
 
 }  // namespace platform

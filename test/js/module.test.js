@@ -7,7 +7,14 @@ const { Worker } = require('node:worker_threads');
 
 const addon = require('../../index.js');
 
-const EXPORTS = ['getCpuInfo', 'getHostInfo', 'getMemoryInfo'];
+const EXPORTS = [
+  'getCpuInfo',
+  'getHostInfo',
+  'getDiskInfo',
+  'getMemoryInfo',
+  'getProcessInfo',
+  'getCurrentProcessInfo',
+];
 
 test('the module exports its functions in registry order, each named after its key', () => {
   assert.deepEqual(Object.keys(addon), EXPORTS);

@@ -1,11 +1,12 @@
 // Small parsers over std::string_view shared by every reader. None of them
-// throws, allocates or depends on the locale.
+// throws or depends on the locale, and only `to_utf8_lossy` allocates.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -95,11 +96,22 @@ constexpr std::uint64_t fold_decimal(std::string_view digits) {
 // nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view text);
 
+// `text` with every ill-formed UTF-8 sequence replaced by U+FFFD, one per
+// longest well-formed beginning of a sequence (or per lone byte), as the
+// WHATWG and Unicode recommend: "a\xF0\x9F\x98b" is "a\uFFFDb".
+std::string to_utf8_lossy(std::string_view text);
+
 // Unsigned 64-bit addition that sticks at the largest value instead of
 // wrapping.
 constexpr std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   std::uint64_t sum = a + b;
   return sum < a ? UINT64_MAX : sum;
+}
+
+// Unsigned 64-bit multiplication that sticks at the largest value instead
+// of wrapping.
+constexpr std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
+  return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
 }
 
 // Unsigned 64-bit subtraction that stops at 0 instead of wrapping.

@@ -4,5 +4,7 @@
 #pragma once
 
 #include "system_info_core/cpu.h"
+#include "system_info_core/disk.h"
 #include "system_info_core/host.h"
 #include "system_info_core/memory.h"
+#include "system_info_core/process.h"
