@@ -13,6 +13,10 @@ static const struct Reference kReferences[] = {
     {"cpu", ref_cpu},
     {"host", ref_host},
     {"memory", ref_memory},
+    {"disk", ref_disk},
+    {"disk_threads", ref_disk_threads},
+    {"current_process", ref_current_process},
+    {"process_tree", ref_process_tree},
 };
 
 /* Every reference is called through this one callback; its row rides in the

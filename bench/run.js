@@ -9,6 +9,8 @@
 
 const fs = require('node:fs');
 const os = require('node:os');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
 
 const addon = require('../index.js');
 const reference = require('../build/dev/bench/reference.node');
@@ -39,6 +41,17 @@ const BENCHES = [
     resident: [1000, 100_000],
   },
   {
+    name: 'getDiskInfo',
+    call: () => addon.getDiskInfo(),
+    reference: reference.disk,
+    // What summing every thread's counters beside its process's would cost.
+    peer: { name: 'C reference that reads the threads\' io too', call: reference.disk_threads },
+    batches: 200,
+    batch: 5,
+    resident: [1000, 11_000],
+    growth: true,
+  },
+  {
     name: 'getMemoryInfo',
     call: () => addon.getMemoryInfo(),
     reference: reference.memory,
@@ -46,6 +59,24 @@ const BENCHES = [
     batches: 2000,
     batch: 10,
     resident: [1000, 100_000],
+  },
+  {
+    name: 'getProcessInfo',
+    call: () => addon.getProcessInfo(1),
+    reference: reference.process_tree,
+    batches: 200,
+    batch: 5,
+    resident: [1000, 11_000],
+    growth: true,
+  },
+  {
+    name: 'getCurrentProcessInfo',
+    call: () => addon.getCurrentProcessInfo(),
+    reference: reference.current_process,
+    batches: 200,
+    batch: 5,
+    resident: [1000, 11_000],
+    growth: true,
   },
 ];
 
@@ -161,6 +192,65 @@ function runFast(bench) {
   if (bench.peer) line(bench.peer.name, combine(peer), a);
 }
 
+// The processes /proc lists now.
+function processCount() {
+  return fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name)).length;
+}
+
+// Starts `count` sleeping processes outside this process's tree (their
+// shell is orphaned, so they are nobody's child here) and returns their
+// pids once all are running.
+function startSleepers(count) {
+  const pidFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'bench-')), 'pids');
+  spawnSync('sh', [
+    '-c',
+    `(for i in $(seq ${count}); do sleep 600 & echo $! >> '${pidFile}'; done; wait) </dev/null >/dev/null 2>&1 &`,
+  ]);
+  for (;;) {
+    const pids = fs.existsSync(pidFile) ? fs.readFileSync(pidFile, 'utf8').split('\n').filter(Boolean) : [];
+    if (pids.length === count) {
+      fs.rmSync(path.dirname(pidFile), { recursive: true });
+      return pids.map(Number);
+    }
+    Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 20);
+  }
+}
+
+function stopSleepers(pids) {
+  for (const pid of pids.splice(0)) {
+    try {
+      process.kill(pid);
+    } catch {
+      // already gone
+    }
+  }
+}
+
+const sleepers = [];
+process.on('exit', () => stopSleepers(sleepers));
+
+// Cost per listed process without and with 1,000 more sleeping processes,
+// of the add-on and of its C reference: a cost that grows linearly with the
+// table keeps the ratio near 1.
+function growth(bench) {
+  const perProcess = (fn) => {
+    const processes = processCount();
+    const rounds = [];
+    for (let r = 0; r < ROUNDS; r++) rounds.push(timeBatches(fn, bench.batches / 4, bench.batch));
+    return { processes, cost: combine(rounds).median / processes };
+  };
+  const before = [perProcess(bench.call), perProcess(bench.reference)];
+  sleepers.push(...startSleepers(1000));
+  const after = [perProcess(bench.call), perProcess(bench.reference)];
+  stopSleepers(sleepers);
+  ['add-on', 'C reference'].forEach((label, i) => {
+    console.log(
+      `  growth, ${label.padEnd(11)}: ${(before[i].cost / 1000).toFixed(3)} µs per process of ${before[i].processes}, ` +
+        `${(after[i].cost / 1000).toFixed(3)} µs of ${after[i].processes}, ratio ${(after[i].cost / before[i].cost).toFixed(3)}`,
+    );
+  });
+}
+
 const wanted = process.argv.slice(2);
 if (!global.gc) console.log('(run with --expose-gc for steadier resident figures)');
 console.log('ratio = add-on median / other median');
@@ -169,4 +259,5 @@ for (const bench of BENCHES) {
   if (bench.sleeps) runSleeper(bench);
   else runFast(bench);
   resident(bench);
+  if (bench.growth) growth(bench);
 }

@@ -64,6 +64,29 @@ TEST(Utf8, Validation) {
   }
 }
 
+TEST(Utf8, LossyConversion) {
+  struct Case {
+    std::string_view text;
+    std::string_view converted;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+      {"a\xff" "b", "a\xef\xbf\xbd" "b"},
+      // One replacement for the well-formed beginning of a sequence cut off.
+      {"a\xf0\x9f\x98" "b", "a\xef\xbf\xbd" "b"},
+      {"\xe2\x82", "\xef\xbf\xbd"},
+      // One per byte where no sequence can begin.
+      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
+      {"\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::to_utf8_lossy(c.text), c.converted) << testing::PrintToString(c.text);
+  }
+}
+
 }  // namespace
 
 namespace {

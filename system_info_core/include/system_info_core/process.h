@@ -40,6 +40,8 @@ struct ProcessInfo {
                                   std::uint64_t total_memory);
   // For a pid that names nothing: name "Unknown", zero figures.
   static ProcessInfo placeholder(std::uint32_t pid);
+
+  friend bool operator==(const ProcessInfo&, const ProcessInfo&) = default;
 };
 
 }  // namespace system_info_core::process
