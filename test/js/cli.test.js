@@ -23,12 +23,23 @@ test('--json prints the chosen facets as records', () => {
 test('the readable report names every facet by default', () => {
   const out = run();
   assert.equal(out.status, 0, out.stderr);
-  for (const facet of ['cpu', 'host', 'memory']) assert.match(out.stdout, new RegExp(`^${facet}$`, 'm'));
+  for (const facet of ['cpu', 'host', 'disk', 'memory', 'process']) assert.match(out.stdout, new RegExp(`^${facet}$`, 'm'));
+});
+
+test('process takes a pid, or reports the report itself', () => {
+  const asked = JSON.parse(run('--json', 'process', String(process.pid)).stdout).process;
+  assert.equal(asked.pid, process.pid);
+  assert.ok(asked.subList.length > 0, 'the threads of this process');
+  const own = run('--json', 'process');
+  assert.equal(own.status, 0, own.stderr);
+  assert.equal(JSON.parse(own.stdout).process.name, path.basename(process.execPath).slice(0, 15));
+  const none = run('process', '999999999');
+  assert.match(none.stdout, /^ {2}999999999 +Unknown +- +0 s +0\.0 MiB$/m);
 });
 
 test('an unknown facet or flag is refused with the usage', () => {
-  for (const arg of ['disks', '--yaml']) {
-    const out = run(arg);
+  for (const args of [['disks'], ['--yaml'], ['process', '1', '2'], ['memory', '1']]) {
+    const out = run(...args);
     assert.equal(out.status, 2);
     assert.match(out.stderr, /usage: system-info/);
   }
