@@ -18,7 +18,7 @@ static unsigned long long read_bytes_of(const char* io) {
 }
 
 static void task_io(int dir, const char* pid) {
-  char path[64], buf[1024];
+  char path[320], buf[1024];
   snprintf(path, sizeof path, "%s/task", pid);
   int task = openat(dir, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (task < 0) return;
@@ -37,7 +37,7 @@ static void task_io(int dir, const char* pid) {
 }
 
 static void io_sample(int with_threads) {
-  char path[64], buf[1024];
+  char path[320], buf[1024];
   DIR* proc = opendir("/proc");
   if (!proc) return;
   int dir = dirfd(proc);

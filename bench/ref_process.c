@@ -31,7 +31,7 @@ static void thread_stats(int dir, const char* task_path, const char* pid) {
   struct dirent* e;
   while ((e = readdir(d)) != NULL) {
     if (!is_pid(e->d_name) || strcmp(e->d_name, pid) == 0) continue;
-    char path[64];
+    char path[320];
     snprintf(path, sizeof path, "%s/stat", e->d_name);
     if (read_whole_at(task, path, buf, sizeof buf) > 0) sink += parent_of(buf);
   }
@@ -39,7 +39,7 @@ static void thread_stats(int dir, const char* task_path, const char* pid) {
 }
 
 static void every_stat(int with_threads) {
-  char buf[4096], path[64], self[16];
+  char buf[4096], path[320], self[16];
   snprintf(self, sizeof self, "%d", (int)getpid());
   DIR* proc = opendir("/proc");
   if (!proc) return;

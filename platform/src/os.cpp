@@ -29,8 +29,9 @@ constexpr std::size_t kFirstRead = 4096;
 // does not fit.
 bool join(std::string_view a, std::string_view b, char (&out)[PATH_MAX]) {
   if (a.size() + b.size() + 1 > sizeof out) return false;
-  std::memcpy(out, a.data(), a.size());
-  std::memcpy(out + a.size(), b.data(), b.size());
+  // An empty view may hold a null pointer, which memcpy must not get.
+  if (!a.empty()) std::memcpy(out, a.data(), a.size());
+  if (!b.empty()) std::memcpy(out + a.size(), b.data(), b.size());
   out[a.size() + b.size()] = '\0';
   return true;
 }
@@ -82,13 +83,15 @@ std::string child_path(const Dir& dir, std::string_view name) {
 }
 
 // Records of getdents64(2); the C library has no wrapper before glibc 2.30.
+// The NUL-terminated name follows d_type (C++ has no flexible array member
+// to declare it with).
 struct LinuxDirent64 {
   ino64_t d_ino;
   off64_t d_off;
   unsigned short d_reclen;
   unsigned char d_type;
-  char d_name[];
 };
+constexpr std::size_t kDirentNameOffset = offsetof(LinuxDirent64, d_type) + 1;
 
 }  // namespace
 
@@ -162,9 +165,10 @@ bool Os::list_dir(const Dir& dir, std::vector<DirEntry>& out) const {
     }
     if (n == 0) return true;
     for (long at = 0; at < n;) {
-      const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+      const char* record = buffer + at;
+      const auto* entry = reinterpret_cast<const LinuxDirent64*>(record);
       at += entry->d_reclen;
-      std::string_view name = entry->d_name;
+      std::string_view name = record + kDirentNameOffset;
       if (name == "." || name == "..") continue;
       out.push_back(DirEntry{std::string(name), entry->d_type});
     }

@@ -11,8 +11,12 @@
 #include <string_view>
 
 #include "platform/cpu_count.h"
+#include "platform/disks.h"
 #include "platform/host.h"
 #include "platform/meminfo.h"
+#include "platform/pid_io.h"
+#include "platform/pid_stat.h"
+#include "platform/pid_status.h"
 #include "platform/processors.h"
 #include "platform/text.h"
 #include "system_info_core/cpu.h"
@@ -78,7 +82,7 @@ void processor(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 10) {
+  switch (data[0] % 13) {
     case 0: memory(text); break;
     case 1: processor(text); break;
     case 2: {
@@ -117,6 +121,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       platform::is_valid_utf8(text);
       check(platform::trim(text).size() <= text.size());
       break;
+    case 10:
+      if (auto stat = platform::parse_pid_stat(text)) check(stat->name.size() < text.size());
+      platform::parse_pid_io(text);
+      platform::parse_tgid(text);
+      break;
+    case 11:
+      for (const auto& disk : platform::parse_disks(text)) {
+        check(!disk.mount_point.empty() && disk.mount_point.size() <= text.size());
+      }
+      break;
+    case 12: {
+      std::string converted = platform::to_utf8_lossy(text);
+      check(platform::is_valid_utf8(converted));
+      if (platform::is_valid_utf8(text)) check(converted == text);
+      break;
+    }
   }
   return 0;
 }

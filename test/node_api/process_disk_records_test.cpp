@@ -16,7 +16,8 @@ using system_info_node::to_js;
 core::process::ProcessInfo process(std::uint32_t pid) {
   core::process::ProcessInfo p;
   p.pid = pid;
-  p.name = "p" + std::to_string(pid);
+  p.name = "p";
+  p.name += std::to_string(pid);
   p.startTime = (std::uint64_t{1} << 32) + 1'700'000'000;  // narrowed to its low 32 bits
   p.runTime = 5;
   p.usedMemory = 117.73756885528564;
