@@ -2,7 +2,6 @@
  * once and one statvfs per listed mount. ref_disk_threads adds what
  * summing the threads' counters as well would cost: every
  * /proc/<pid>/task/<tid>/io twice. */
-#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,43 +11,24 @@
 
 static volatile unsigned long long sink;
 
-static unsigned long long read_bytes_of(const char* io) {
-  const char* p = strstr(io, "read_bytes: ");
-  return p ? strtoull(p + 12, NULL, 10) : 0;
+/* Reads `name`/io and keeps its read_bytes. */
+static void read_io(int dir, const char* name, void* unused) {
+  (void)unused;
+  char buf[1024];
+  if (read_entry_file(dir, name, "io", buf, sizeof buf) <= 0) return;
+  const char* p = strstr(buf, "read_bytes: ");
+  if (p) sink += strtoull(p + 12, NULL, 10);
 }
 
-static void task_io(int dir, const char* pid) {
-  char path[320], buf[1024];
-  snprintf(path, sizeof path, "%s/task", pid);
-  int task = openat(dir, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (task < 0) return;
-  DIR* d = fdopendir(task);
-  if (!d) {
-    close(task);
-    return;
-  }
-  struct dirent* e;
-  while ((e = readdir(d)) != NULL) {
-    if (!is_pid(e->d_name) || strcmp(e->d_name, pid) == 0) continue;
-    snprintf(path, sizeof path, "%s/io", e->d_name);
-    if (read_whole_at(task, path, buf, sizeof buf) > 0) sink += read_bytes_of(buf);
-  }
-  closedir(d);
+static void read_process_and_threads(int proc, const char* pid, void* unused) {
+  char task[320];
+  read_io(proc, pid, unused);
+  snprintf(task, sizeof task, "%s/task", pid);
+  for_each_pid(proc, task, pid, read_io, NULL);
 }
 
 static void io_sample(int with_threads) {
-  char path[320], buf[1024];
-  DIR* proc = opendir("/proc");
-  if (!proc) return;
-  int dir = dirfd(proc);
-  struct dirent* e;
-  while ((e = readdir(proc)) != NULL) {
-    if (!is_pid(e->d_name)) continue;
-    snprintf(path, sizeof path, "%s/io", e->d_name);
-    if (read_whole_at(dir, path, buf, sizeof buf) > 0) sink += read_bytes_of(buf);
-    if (with_threads) task_io(dir, e->d_name);
-  }
-  closedir(proc);
+  for_each_pid(AT_FDCWD, "/proc", NULL, with_threads ? read_process_and_threads : read_io, NULL);
 }
 
 static const char* const kSkipped[] = {
