@@ -19,7 +19,7 @@ const SKIPPED_TYPES = new Set(
 // own: device and mount point, decoded, filtered, without duplicates.
 function listedMounts() {
   const listed = [];
-  for (const line of fs.readFileSync('/proc/mounts', 'latin1').split('\n')) {
+  for (const line of fs.readFileSync('/proc/mounts', 'utf8').split('\n')) {
     const [device, escaped, type = ''] = line.split(/[ \t]+/).filter(Boolean);
     if (!escaped) continue;
     const mount = escaped.replace(/\\(040|011|012|134)/g, (_, code) => String.fromCharCode(parseInt(code, 8)));
@@ -68,8 +68,9 @@ test('space agrees with statvfs as stat -f reports it', () => {
 
 test('bytes a process writes while the call runs show as written kibibytes', async (t) => {
   // Direct writes reach the block layer at once, so the process's
-  // write_bytes grows while they run.
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'disk-test-'));
+  // write_bytes grows while they run. The build directory lies on the
+  // disk of the checkout, where a temporary directory may be in memory.
+  const dir = fs.mkdtempSync(path.resolve(__dirname, '../../build/disk-test-'));
   const writer = spawn(
     'sh',
     ['-c', 'while :; do dd if=/dev/zero of=data bs=1M count=32 oflag=direct conv=notrunc status=none || exit 1; done'],
