@@ -50,6 +50,40 @@ export interface HostInfo {
   uptime: number;
 }
 
+/** One mounted file system. Space in whole GiB (bytes >> 30, truncated). */
+export interface DiskDetail {
+  /** Device field of the mount table, for example "/dev/nvme0n1p2". */
+  name: string;
+  /** Mount point, with the kernel's escapes (\040 and the like) decoded. */
+  mount: string;
+  /** Total space, GiB (f_blocks × f_frsize >> 30). */
+  totalSpace: number;
+  /** `totalSpace` − `freeSpace`, GiB. */
+  usedSpace: number;
+  /** Space available to unprivileged users, GiB (f_bavail × f_frsize >> 30). */
+  freeSpace: number;
+  /** `usedSpace` ÷ `totalSpace` in percent, a whole number; 0 below 1 GiB. */
+  usage: number;
+}
+
+/** The mounted file systems, their totals, and the bytes processes moved during the call. */
+export interface DiskInfo {
+  /** Sum of the `totalSpace` of `disks`, GiB. */
+  totalSpace: number;
+  /** Sum of the `usedSpace` of `disks`, GiB. */
+  totalUsedSpace: number;
+  /** Sum of the `freeSpace` of `disks`, GiB. */
+  totalFreeSpace: number;
+  /** `totalUsedSpace` ÷ `totalSpace` in percent, not rounded; 0 without any space. */
+  totalUsage: number;
+  /** KiB all processes had read from storage between two back-to-back samples (not per second), a whole number. */
+  readSpeed: number;
+  /** KiB all processes had written to storage between the two samples, a whole number. */
+  writeSpeed: number;
+  /** Local file systems in mount-table order; pseudo, memory and network file systems are left out. */
+  disks: DiskDetail[];
+}
+
 /** Physical memory and swap space. Sizes in MiB (bytes >> 20), shares in percent. */
 export interface MemoryInfo {
   /** Physical memory, MiB. */
@@ -96,6 +130,26 @@ export interface NetworkInfo {
   macAddr: string;
 }
 
+/** A process or thread, with its children and threads. */
+export interface ProcessInfo {
+  /** Process or thread identifier. */
+  pid: number;
+  /** Command name from its stat file (at most 15 bytes for most processes), or "Unknown". */
+  name: string;
+  /** Child processes and the process's threads other than its main thread, in no set order; absent when there are none. */
+  subList?: ProcessInfo[];
+  /** Start, seconds since the Unix epoch. */
+  startTime: number;
+  /** Seconds from `startTime` to the call. */
+  runTime: number;
+  /** Never set: a share of processor time needs two readings apart, and the call takes one. */
+  cpuUsage?: number;
+  /** Resident memory in percent of MemTotal, two decimals (a single-precision value: 0.61 shows as 0.6100000143051147). */
+  memoryUsage?: number;
+  /** Resident memory, MiB, not rounded. */
+  usedMemory: number;
+}
+
 /** Samples /proc/stat twice, 200 ms apart: blocks the calling thread for about 201 ms. */
 export function getCpuInfo(): CpuInfo;
 
@@ -107,6 +161,12 @@ export function getGpuInfo(): GpuInfo | null;
 
 /** Reads the host name, the release files, /proc/stat and /proc/uptime (about 35 µs). */
 export function getHostInfo(): HostInfo;
+
+/**
+ * Samples every process's io counters twice back to back, reads /proc/mounts
+ * and asks statvfs of each listed mount (about 3 ms with 170 processes).
+ */
+export function getDiskInfo(): DiskInfo;
 
 /** Reads /proc/meminfo. Costs one small kernel file read (about 15 µs). */
 export function getMemoryInfo(): MemoryInfo;
@@ -123,3 +183,14 @@ export function getNetworkInfo(): NetworkInfo[];
  * placeholder named "Unknown" with no addresses and zero figures. Blocks for about 100 ms.
  */
 export function getCurrentNetwork(): NetworkInfo;
+
+/**
+ * The process or thread `pid` with the tree under it, or a record named "Unknown"
+ * with zero figures when there is none. `pid` is read as an unsigned 32-bit
+ * integer (-1 is 4294967295, 12.9 is 12); a non-Number throws an Error with
+ * `code` "NumberExpected". Reads the stat of every process (about 3 ms with 170 processes).
+ */
+export function getProcessInfo(pid: number): ProcessInfo;
+
+/** `getProcessInfo(process.pid)`: this process with its threads and children. */
+export function getCurrentProcessInfo(): ProcessInfo;

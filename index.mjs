@@ -5,4 +5,14 @@ import { createRequire } from 'node:module';
 const addon = createRequire(import.meta.url)('./index.js');
 
 export default addon;
-export const { getCpuInfo, getHostInfo, getMemoryInfo } = addon;
+export const {
+  getCpuInfo,
+  getGpuInfo,
+  getHostInfo,
+  getDiskInfo,
+  getMemoryInfo,
+  getNetworkInfo,
+  getProcessInfo,
+  getCurrentNetwork,
+  getCurrentProcessInfo,
+} = addon;

@@ -8,5 +8,11 @@ type Promised<F> = F extends (...args: infer A) => infer R ? (...args: A) => Pro
 export type * from './index';
 
 export declare const getCpuInfo: Promised<typeof sync.getCpuInfo>;
+export declare const getGpuInfo: Promised<typeof sync.getGpuInfo>;
 export declare const getHostInfo: Promised<typeof sync.getHostInfo>;
+export declare const getDiskInfo: Promised<typeof sync.getDiskInfo>;
 export declare const getMemoryInfo: Promised<typeof sync.getMemoryInfo>;
+export declare const getNetworkInfo: Promised<typeof sync.getNetworkInfo>;
+export declare const getProcessInfo: Promised<typeof sync.getProcessInfo>;
+export declare const getCurrentNetwork: Promised<typeof sync.getCurrentNetwork>;
+export declare const getCurrentProcessInfo: Promised<typeof sync.getCurrentProcessInfo>;

@@ -68,7 +68,7 @@ function call(name, args) {
 // The only function that reads an argument. One that is not a Number is
 // refused by the synchronous call before it reads anything, so that call is
 // made here and its Error becomes the rejection, exactly as thrown.
-function processInfo(pid) {
+function getProcessInfo(pid) {
   if (typeof pid !== 'number') {
     try {
       addon.getProcessInfo(pid);
@@ -82,5 +82,5 @@ function processInfo(pid) {
 // The same names as the add-on, in the same order.
 for (const name of Object.keys(addon)) {
   module.exports[name] =
-    name === 'getProcessInfo' ? processInfo : { [name]: () => call(name, []) }[name];
+    name === 'getProcessInfo' ? getProcessInfo : { [name]: () => call(name, []) }[name];
 }

@@ -4,4 +4,14 @@ import { createRequire } from 'node:module';
 const promises = createRequire(import.meta.url)('./promises.js');
 
 export default promises;
-export const { getCpuInfo, getHostInfo, getMemoryInfo } = promises;
+export const {
+  getCpuInfo,
+  getGpuInfo,
+  getHostInfo,
+  getDiskInfo,
+  getMemoryInfo,
+  getNetworkInfo,
+  getProcessInfo,
+  getCurrentNetwork,
+  getCurrentProcessInfo,
+} = promises;

@@ -16,6 +16,10 @@ static const struct Reference kReferences[] = {
     {"memory", ref_memory},
     {"network", ref_network},
     {"network_one_enumeration", ref_network_one_enumeration},
+    {"disk", ref_disk},
+    {"disk_threads", ref_disk_threads},
+    {"current_process", ref_current_process},
+    {"process_tree", ref_process_tree},
 };
 
 /* Every reference is called through this one callback; its row rides in the

@@ -9,7 +9,8 @@ const addon = require('../index.js');
 // Facet name, the export that gives it, and how a person reads it: `lines`
 // turns the record into lines of text (a list record gives as many lines as
 // it needs; see `table`). A record that is null (no such device) prints
-// "none found".
+// "none found". A facet with `read` takes an argument after its name
+// (`process 1234`) and reads its record itself.
 const FACETS = [
   {
     name: 'cpu',
@@ -38,6 +39,18 @@ const FACETS = [
       `system    ${h.osName} ${h.osVersion} (${h.osType}, ${h.arch})`,
       `booted    ${h.bootTime.toISOString()}`,
       `uptime    ${formatUptime(h.uptime)}`,
+    ],
+  },
+  {
+    name: 'disk',
+    exportName: 'getDiskInfo',
+    lines: (d) => [
+      ...table([
+        ['device', 'mount', 'total GiB', 'used GiB', 'free GiB', 'usage %'],
+        ...d.disks.map((x) => [x.name, x.mount, x.totalSpace, x.usedSpace, x.freeSpace, x.usage]),
+      ]),
+      `all       ${d.totalUsedSpace} of ${d.totalSpace} GiB used (${d.totalUsage.toFixed(1)} %), ${d.totalFreeSpace} GiB free`,
+      `io        ${d.readSpeed} KiB read, ${d.writeSpeed} KiB written by all processes during the call`,
     ],
   },
   {
@@ -85,10 +98,30 @@ const FACETS = [
             `totals    sent ${n.totalUpload} MiB, received ${n.totalDownload} MiB`,
           ],
   },
+  {
+    name: 'process',
+    exportName: 'getCurrentProcessInfo',
+    // A pid, or this report's own process.
+    read: (pid) => (pid === undefined ? addon.getCurrentProcessInfo() : addon.getProcessInfo(Number(pid))),
+    lines: (p) =>
+      table([
+        ['pid', 'name', 'started', 'run time', 'memory'],
+        ...processRows(p, ''),
+      ]),
+  },
 ];
 
 function addresses(n) {
   return n.ipInfo.map((a) => `${a.ipAddress}/${a.netmask}`).join(', ');
+}
+
+// A process and, indented below it, the entries of its sub list.
+function processRows(p, indent) {
+  const started = p.startTime > 0 ? new Date(p.startTime * 1000).toISOString() : '-';
+  const memory = `${p.usedMemory.toFixed(1)} MiB${'memoryUsage' in p ? ` (${p.memoryUsage.toFixed(2)} %)` : ''}`;
+  const rows = [[`${indent}${p.pid}`, p.name, started, `${p.runTime} s`, memory]];
+  for (const sub of p.subList ?? []) rows.push(...processRows(sub, `${indent}  `));
+  return rows;
 }
 
 // Rows of cells as aligned columns, for facets that list several things.
@@ -120,7 +153,7 @@ function usage() {
   return (
     `usage: system-info [--json] [facet ...]\n` +
     `       system-info --watch [seconds] [--json]   (a live view, every second by default)\n` +
-    `facets: ${names}\n`
+    `facets: ${names} (process takes a pid)\n`
   );
 }
 
@@ -141,16 +174,26 @@ function main(argv) {
     process.stdout.write(usage());
     return 0;
   }
-  const names = argv.filter((a) => !a.startsWith('-'));
-  const unknown = names.filter((n) => !FACETS.some((f) => f.name === n));
+  // Facet names, each in the order of FACETS; a facet that reads its own
+  // record may be followed by its argument.
+  const asked = new Map();
+  const unknown = [];
+  let last;
+  for (const word of argv.filter((a) => !a.startsWith('-'))) {
+    const facet = FACETS.find((f) => f.name === word);
+    if (facet) asked.set(facet, undefined);
+    else if (last?.read && /^\d+$/.test(word) && asked.get(last) === undefined) asked.set(last, word);
+    else unknown.push(word);
+    last = facet;
+  }
   const flags = argv.filter((a) => a.startsWith('-') && a !== '--json');
   if (unknown.length > 0 || flags.length > 0) {
     process.stderr.write(`system-info: unknown ${[...unknown, ...flags].join(', ')}\n${usage()}`);
     return 2;
   }
-  const chosen = names.length === 0 ? FACETS : FACETS.filter((f) => names.includes(f.name));
+  const chosen = asked.size === 0 ? FACETS : FACETS.filter((f) => asked.has(f));
 
-  const records = chosen.map((f) => [f, addon[f.exportName]()]);
+  const records = chosen.map((f) => [f, f.read ? f.read(asked.get(f)) : addon[f.exportName]()]);
   if (json) {
     process.stdout.write(`${JSON.stringify(Object.fromEntries(records.map(([f, r]) => [f.name, r])), null, 2)}\n`);
   } else {

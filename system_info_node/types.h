@@ -265,6 +265,114 @@ struct NetworkInfo {
   }
 };
 
+struct DiskDetail {
+  using Source = system_info_core::disk::DiskDetail;
+
+  std::string name;
+  std::string mount;
+  std::uint32_t totalSpace;
+  std::uint32_t usedSpace;
+  std::uint32_t freeSpace;
+  double usage;
+
+  static constexpr auto fields() {
+    return std::tuple{
+        field("name", &DiskDetail::name),
+        field("mount", &DiskDetail::mount),
+        field("totalSpace", &DiskDetail::totalSpace),
+        field("usedSpace", &DiskDetail::usedSpace),
+        field("freeSpace", &DiskDetail::freeSpace),
+        field("usage", &DiskDetail::usage),
+    };
+  }
+
+  static DiskDetail from(const Source& d) {
+    return {
+        .name = d.name,
+        .mount = d.mount,
+        .totalSpace = low32(d.totalSpace),
+        .usedSpace = low32(d.usedSpace),
+        .freeSpace = low32(d.freeSpace),
+        .usage = widen(d.usage),
+    };
+  }
+};
+
+struct DiskInfo {
+  using Source = system_info_core::disk::DiskInfo;
+
+  std::uint32_t totalSpace;
+  std::uint32_t totalUsedSpace;
+  std::uint32_t totalFreeSpace;
+  double totalUsage;
+  double readSpeed;
+  double writeSpeed;
+  std::vector<DiskDetail> disks;
+
+  static constexpr auto fields() {
+    return std::tuple{
+        field("totalSpace", &DiskInfo::totalSpace),
+        field("totalUsedSpace", &DiskInfo::totalUsedSpace),
+        field("totalFreeSpace", &DiskInfo::totalFreeSpace),
+        field("totalUsage", &DiskInfo::totalUsage),
+        field("readSpeed", &DiskInfo::readSpeed),
+        field("writeSpeed", &DiskInfo::writeSpeed),
+        field("disks", &DiskInfo::disks),
+    };
+  }
+
+  static DiskInfo from(const Source& d) {
+    return {
+        .totalSpace = low32(d.totalSpace),
+        .totalUsedSpace = low32(d.totalUsedSpace),
+        .totalFreeSpace = low32(d.totalFreeSpace),
+        .totalUsage = d.totalUsage,
+        .readSpeed = widen(d.readSpeed),
+        .writeSpeed = widen(d.writeSpeed),
+        .disks = types::from<std::vector<DiskDetail>>(d.disks),
+    };
+  }
+};
+
+struct ProcessInfo {
+  using Source = system_info_core::process::ProcessInfo;
+
+  std::uint32_t pid;
+  std::string name;
+  std::optional<std::vector<ProcessInfo>> subList;
+  std::uint32_t startTime;
+  std::uint32_t runTime;
+  std::optional<double> cpuUsage;
+  std::optional<double> memoryUsage;
+  double usedMemory;
+
+  static constexpr auto fields() {
+    return std::tuple{
+        field("pid", &ProcessInfo::pid),
+        field("name", &ProcessInfo::name),
+        field("subList", &ProcessInfo::subList),
+        field("startTime", &ProcessInfo::startTime),
+        field("runTime", &ProcessInfo::runTime),
+        field("cpuUsage", &ProcessInfo::cpuUsage),
+        field("memoryUsage", &ProcessInfo::memoryUsage),
+        field("usedMemory", &ProcessInfo::usedMemory),
+    };
+  }
+
+  static ProcessInfo from(const Source& p) {
+    return {
+        .pid = p.pid,
+        .name = p.name,
+        .subList = types::from<std::optional<std::vector<ProcessInfo>>>(p.subList),
+        .startTime = low32(p.startTime),
+        .runTime = low32(p.runTime),
+        .cpuUsage = widen(p.cpuUsage),
+        .memoryUsage = widen(p.memoryUsage),
+        .usedMemory = p.usedMemory,
+    };
+  }
+};
+
 }  // namespace system_info_node::types
 
 #pragma GCC diagnostic pop

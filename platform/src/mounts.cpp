@@ -23,6 +23,30 @@ std::string decode_mount_escapes(std::string_view text) {
   return out;
 }
 
+namespace {
+
+constexpr bool is_separator(char c) { return c == ' ' || c == '\t'; }
+
+// Splits off the next field, skipping the separators before it.
+std::string_view take_field(std::string_view& line) {
+  std::size_t start = 0;
+  while (start < line.size() && is_separator(line[start])) ++start;
+  std::size_t end = start;
+  while (end < line.size() && !is_separator(line[end])) ++end;
+  std::string_view field = line.substr(start, end - start);
+  line.remove_prefix(end);
+  return field;
+}
+
+}  // namespace
+
+std::optional<MountsEntry> parse_mounts_line(std::string_view line) {
+  std::string_view device = take_field(line);
+  std::string_view mount_point = take_field(line);
+  if (mount_point.empty()) return std::nullopt;
+  return MountsEntry{device, decode_mount_escapes(mount_point), take_field(line)};
+}
+
 std::optional<MountinfoEntry> parse_mountinfo_line(std::string_view line) {
   std::string_view fields[6];
   for (std::string_view& field : fields) {

@@ -22,6 +22,10 @@
 #include "platform/meminfo.h"
 #include "platform/interfaces.h"
 #include "platform/net_address.h"
+#include "platform/disks.h"
+#include "platform/pid_io.h"
+#include "platform/pid_stat.h"
+#include "platform/pid_status.h"
 #include "platform/text.h"
 #include "system_info_core/cpu.h"
 #include "system_info_core/memory.h"
@@ -116,7 +120,7 @@ std::uint64_t reference_counter(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 13) {
+  switch (data[0] % 15) {
     case 0: memory(text); break;
     case 1: processor(text); break;
     case 2: {
@@ -172,6 +176,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 12:
       addresses(text);
+      break;
+    case 13:
+      if (auto stat = platform::parse_pid_stat(text)) check(stat->name.size() < text.size());
+      platform::parse_pid_io(text);
+      platform::parse_tgid(text);
+      break;
+    case 14:
+      for (const auto& disk : platform::parse_disks(text)) {
+        check(!disk.mount_point.empty() && disk.mount_point.size() <= text.size());
+      }
       break;
   }
   return 0;

@@ -29,7 +29,7 @@ test('--json prints the chosen facets as records', () => {
 test('the readable report names every facet by default', () => {
   const out = run();
   assert.equal(out.status, 0, out.stderr);
-  for (const facet of ['cpu', 'gpu', 'host', 'memory', 'network', 'current-network']) assert.match(out.stdout, new RegExp(`^${facet}$`, 'm'));
+  for (const facet of ['cpu', 'gpu', 'host', 'disk', 'memory', 'network', 'current-network', 'process']) assert.match(out.stdout, new RegExp(`^${facet}$`, 'm'));
 });
 
 test('the gpu facet: the listed adapter, or "none found" without one', (t) => {
@@ -50,9 +50,20 @@ test('the gpu facet: the listed adapter, or "none found" without one', (t) => {
   assert.deepEqual(JSON.parse(json.stdout), { gpu: null });
 });
 
+test('process takes a pid, or reports the report itself', () => {
+  const asked = JSON.parse(run('--json', 'process', String(process.pid)).stdout).process;
+  assert.equal(asked.pid, process.pid);
+  assert.ok(asked.subList.length > 0, 'the threads of this process');
+  const own = run('--json', 'process');
+  assert.equal(own.status, 0, own.stderr);
+  assert.equal(JSON.parse(own.stdout).process.name, path.basename(process.execPath).slice(0, 15));
+  const none = run('process', '999999999');
+  assert.match(none.stdout, /^ {2}999999999 +Unknown +- +0 s +0\.0 MiB$/m);
+});
+
 test('an unknown facet or flag is refused with the usage', () => {
-  for (const arg of ['disks', '--yaml']) {
-    const out = run(arg);
+  for (const args of [['disks'], ['--yaml'], ['process', '1', '2'], ['memory', '1']]) {
+    const out = run(...args);
     assert.equal(out.status, 2);
     assert.match(out.stderr, /usage: system-info/);
   }

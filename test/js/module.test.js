@@ -7,7 +7,17 @@ const { Worker } = require('node:worker_threads');
 
 const addon = require('../../index.js');
 
-const EXPORTS = ['getCpuInfo', 'getGpuInfo', 'getHostInfo', 'getMemoryInfo', 'getNetworkInfo', 'getCurrentNetwork'];
+const EXPORTS = [
+  'getCpuInfo',
+  'getGpuInfo',
+  'getHostInfo',
+  'getDiskInfo',
+  'getMemoryInfo',
+  'getNetworkInfo',
+  'getProcessInfo',
+  'getCurrentNetwork',
+  'getCurrentProcessInfo',
+];
 
 test('the module exports its functions in registry order, each named after its key', () => {
   assert.deepEqual(Object.keys(addon), EXPORTS);

@@ -40,7 +40,7 @@ void expect_object(const Js& record, const Properties& expected) {
   }
 }
 
-TEST(Records, CpuInfo) {
+TEST(EveryFieldItsOwnValue, CpuInfo) {
   core::cpu::CpuInfo c;
   c.modelName = "Model";
   c.physicalCores = 11;
@@ -54,7 +54,7 @@ TEST(Records, CpuInfo) {
                                           {"usage", 13.0}});
 }
 
-TEST(Records, HostInfo) {
+TEST(EveryFieldItsOwnValue, HostInfo) {
   core::host::HostInfo h;
   h.hostName = "host";
   h.osName = "name";
@@ -72,7 +72,7 @@ TEST(Records, HostInfo) {
                                            {"uptime", 21.0}});
 }
 
-TEST(Records, MemoryInfo) {
+TEST(EveryFieldItsOwnValue, MemoryInfo) {
   core::memory::MemoryInfo m;
   m.total = 31;
   m.usage = 32.5f;

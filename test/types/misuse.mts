@@ -3,7 +3,7 @@
 // line may fail (test/js/types.test.js), so the file fails to compile for
 // these reasons and no other.
 
-import { getCpuInfo, getMemoryInfo } from 'system_info_node';
+import { getCpuInfo, getCurrentProcessInfo, getGpuInfo, getMemoryInfo } from 'system_info_node';
 
 const memory = getMemoryInfo();
 const swapMiB: number = memory.swapTotal; // error TS2322
@@ -11,4 +11,11 @@ const swapShare = memory.swapUsage.toFixed(1); // error TS18048
 const cpu = getCpuInfo();
 const idle: number = 100 - cpu.usage; // error TS18048
 
-export const misused = [swapMiB, swapShare, idle];
+const own = getCurrentProcessInfo();
+const threads: number = own.subList.length; // error TS18048
+const share: number = own.memoryUsage; // error TS2322
+const gpu = getGpuInfo();
+const model: string = gpu.model; // error TS18047
+const busy: number = getGpuInfo()!.usage; // error TS2322
+
+export const misused = [swapMiB, swapShare, idle, threads, share, model, busy];

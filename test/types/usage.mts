@@ -10,16 +10,43 @@
 // record, an `Every<...>` literal of its own; a result that may be null (as
 // `GpuInfo | null`) is narrowed before its properties are read.
 
-import addon, { getCpuInfo, getHostInfo, getMemoryInfo } from 'system_info_node';
-import type { CpuInfo, HostInfo, MemoryInfo } from 'system_info_node';
+import addon, {
+  getCpuInfo,
+  getGpuInfo,
+  getHostInfo,
+  getDiskInfo,
+  getMemoryInfo,
+  getNetworkInfo,
+  getProcessInfo,
+  getCurrentNetwork,
+  getCurrentProcessInfo,
+} from 'system_info_node';
+import type {
+  CpuInfo,
+  GpuInfo,
+  HostInfo,
+  DiskInfo,
+  DiskDetail,
+  MemoryInfo,
+  NetworkInfo,
+  IpInfo,
+  ProcessInfo,
+} from 'system_info_node';
+import * as promised from 'system_info_node/promises';
 
 type Every<T> = { [K in keyof T]-?: unknown };
 
 // The default import is the object of functions, and so is the namespace.
 const exportsUsed: Every<typeof addon> = {
   getCpuInfo: addon.getCpuInfo === getCpuInfo,
+  getGpuInfo: addon.getGpuInfo === getGpuInfo,
   getHostInfo: addon.getHostInfo === getHostInfo,
+  getDiskInfo: addon.getDiskInfo === getDiskInfo,
   getMemoryInfo: addon.getMemoryInfo === getMemoryInfo,
+  getNetworkInfo: addon.getNetworkInfo === getNetworkInfo,
+  getProcessInfo: addon.getProcessInfo === getProcessInfo,
+  getCurrentNetwork: addon.getCurrentNetwork === getCurrentNetwork,
+  getCurrentProcessInfo: addon.getCurrentProcessInfo === getCurrentProcessInfo,
 };
 
 const cpu: CpuInfo = getCpuInfo();
@@ -56,4 +83,81 @@ const memoryUsed: Every<MemoryInfo> = {
   swapUsage: 'swapUsage' in memory ? memory.swapUsage : undefined,
 };
 
-export const used = [exportsUsed, cpuUsed, hostUsed, memoryUsed];
+// null when the machine has no adapter that NVML or lspci names.
+const gpu: GpuInfo | null = getGpuInfo();
+const gpuUsed: Every<GpuInfo> | null =
+  gpu === null
+    ? null
+    : {
+        model: gpu.model satisfies string,
+        memoryTotal: gpu.memoryTotal ?? 'unknown',
+        memoryUsed: gpu.memoryUsed?.toFixed(2),
+        memoryFree: gpu.memoryFree !== undefined ? gpu.memoryFree * 2 ** 20 : 0,
+        usage: gpu.usage === undefined ? 'not reported' : `${gpu.usage}%`,
+      };
+
+const disk: DiskInfo = getDiskInfo();
+const diskUsed: Every<DiskInfo> = {
+  totalSpace: disk.totalSpace satisfies number,
+  totalUsedSpace: disk.totalUsedSpace + disk.totalFreeSpace,
+  totalFreeSpace: disk.totalFreeSpace satisfies number,
+  totalUsage: disk.totalUsage.toFixed(1),
+  readSpeed: disk.readSpeed satisfies number,
+  writeSpeed: disk.writeSpeed satisfies number,
+  disks: disk.disks.length,
+};
+const first: DiskDetail | undefined = disk.disks[0];
+const diskDetailUsed: Every<DiskDetail> | null =
+  first === undefined
+    ? null
+    : {
+        name: first.name.toLowerCase(),
+        mount: first.mount satisfies string,
+        totalSpace: first.totalSpace satisfies number,
+        usedSpace: first.usedSpace satisfies number,
+        freeSpace: first.freeSpace satisfies number,
+        usage: first.usage / 100,
+      };
+
+const interfaces: NetworkInfo[] = getNetworkInfo();
+const active: NetworkInfo = getCurrentNetwork();
+const networkUsed: Every<NetworkInfo> = {
+  name: active.name satisfies string,
+  ipInfo: active.ipInfo.map((a: IpInfo) => ({ ipAddress: a.ipAddress, netmask: a.netmask }) satisfies Every<IpInfo>),
+  upload: active.upload.toFixed(2),
+  download: active.download satisfies number,
+  totalUpload: interfaces.reduce((sum, n) => sum + n.totalUpload, 0),
+  totalDownload: active.totalDownload satisfies number,
+  macAddr: active.macAddr.split(':'),
+};
+
+const own: ProcessInfo = getCurrentProcessInfo();
+const init: ProcessInfo = getProcessInfo(1);
+// subList, cpuUsage and memoryUsage are left off when absent.
+const processUsed: Every<ProcessInfo> = {
+  pid: own.pid satisfies number,
+  name: init.name satisfies string,
+  subList: own.subList?.map((p) => p.pid) ?? [],
+  startTime: new Date(own.startTime * 1000),
+  runTime: own.runTime satisfies number,
+  cpuUsage: own.cpuUsage ?? 0,
+  memoryUsage: 'memoryUsage' in own ? own.memoryUsage : undefined,
+  usedMemory: own.usedMemory.toFixed(1),
+};
+
+// The promise form resolves to the same records.
+export async function promisedRecords(): Promise<[CpuInfo, GpuInfo | null, ProcessInfo]> {
+  return Promise.all([promised.getCpuInfo(), promised.getGpuInfo(), promised.getProcessInfo(1)]);
+}
+
+export const used = [
+  exportsUsed,
+  cpuUsed,
+  hostUsed,
+  memoryUsed,
+  gpuUsed,
+  diskUsed,
+  diskDetailUsed,
+  networkUsed,
+  processUsed,
+];

@@ -27,6 +27,23 @@ struct MountinfoEntry {
   std::string_view super_options;
 };
 
+// The first three fields of one /proc/mounts line:
+//   /dev/sda1 /mnt/my\040disk ext4 rw,relatime 0 0
+//   (device)  (mount point)   (type) ...
+struct MountsEntry {
+  std::string_view device;  // as written
+  std::string mount_point;  // escapes decoded
+  std::string_view type;    // as written
+};
+
+// Splits one /proc/mounts line at runs of blanks and tabs, the separators
+// the kernel writes, leading ones skipped; any other byte (other white
+// space included) belongs to its field, since the kernel escapes only blank,
+// tab, line feed and backslash in a field. A missing type is empty text.
+// Nothing for a line without a mount point (a blank line, or a device
+// alone): that would be a file system mounted nowhere.
+std::optional<MountsEntry> parse_mounts_line(std::string_view line);
+
 // Splits one mountinfo line at single blanks. Nothing when the line has
 // fewer than six fields before the optional ones or no "-" separator after
 // them.

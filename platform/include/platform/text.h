@@ -145,6 +145,12 @@ constexpr std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return sum < a ? UINT64_MAX : sum;
 }
 
+// Unsigned 64-bit multiplication that sticks at the largest value instead
+// of wrapping.
+constexpr std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
+  return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+
 // Unsigned 64-bit subtraction that stops at 0 instead of wrapping.
 constexpr std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) {
   return a > b ? a - b : 0;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "system_info_core/cpu.h"
+#include "system_info_core/disk.h"
 #include "system_info_core/gpu.h"
 #include "system_info_core/host.h"
 #include "system_info_core/memory.h"
 #include "system_info_core/network.h"
+#include "system_info_core/process.h"

@@ -1,0 +1,29 @@
+// The `stat` file of a process (/proc/<pid>/stat) or of a thread
+// (/proc/<pid>/task/<tid>/stat).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace platform {
+
+// The fields of a `stat` line that the process table keeps. Numbers are
+// those of proc(5), counting from 1.
+struct PidStat {
+  std::string_view name;                // (2) comm: bytes, as the kernel wrote them
+  std::optional<std::uint32_t> parent;  // (4) ppid; absent when 0 or not a number
+  std::optional<std::uint64_t> threads;  // (20) num_threads; absent when not a number
+  std::uint64_t start_ticks = 0;         // (22) starttime, clock ticks after boot
+  std::uint64_t resident_pages = 0;      // (24) rss, pages
+};
+
+// Parses the text of a `stat` file. The name runs from after the first '('
+// to the last ')' of the whole text, so a name holding blanks, parentheses or
+// a line feed (the kernel writes it unescaped) stays whole. The fields after
+// it are split at blanks. A field that is missing or not an unsigned decimal
+// counts as 0 (start time, resident pages) or as absent (parent, threads).
+// Nothing when the text has no '(' or no ')' after it: that is no stat line.
+std::optional<PidStat> parse_pid_stat(std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#include "platform/pid_stat.h"
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+// proc(5) field numbers; the fields after the name begin with (3) state.
+constexpr int kFirstAfterName = 3;
+constexpr int kParent = 4;
+constexpr int kThreads = 20;
+constexpr int kStartTime = 22;
+constexpr int kResident = 24;
+
+}  // namespace
+
+std::optional<PidStat> parse_pid_stat(std::string_view text) {
+  std::size_t open = text.find('(');
+  std::size_t close = text.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+    return std::nullopt;
+  }
+  PidStat stat;
+  stat.name = text.substr(open + 1, close - open - 1);
+  std::string_view rest = text.substr(close + 1);
+  for (int field = kFirstAfterName; field <= kResident; ++field) {
+    std::string_view word = take_word(rest);
+    if (word.empty()) break;
+    switch (field) {
+      case kParent:
+        if (auto ppid = parse_u64(word); ppid && *ppid != 0 && *ppid <= UINT32_MAX) {
+          stat.parent = static_cast<std::uint32_t>(*ppid);
+        }
+        break;
+      case kThreads:
+        stat.threads = parse_u64(word);
+        break;
+      case kStartTime:
+        stat.start_ticks = parse_u64(word).value_or(0);
+        break;
+      case kResident:
+        stat.resident_pages = parse_u64(word).value_or(0);
+        break;
+      default:
+        break;
+    }
+  }
+  return stat;
+}
+
+}  // namespace platform
