@@ -229,21 +229,34 @@ function inNamespaces(flags, mode, what) {
 function netnsChild() {
   spawnSync('mount', ['-t', 'sysfs', 'none', '/sys']);
   spawnSync('ip', ['link', 'set', 'lo', 'up']);
-  const pairs = SHORT ? 20 : 200;
-  const script = `for i in $(seq 1 ${pairs}); do ip link add v$i type veth peer name w$i; ip addr add 10.77.$((i % 250)).1/24 dev v$i; ip link set v$i up; ip link del v$((i > 5 ? i - 5 : 0)) 2>/dev/null; done`;
-  const churner = spawn('sh', ['-c', script], { stdio: 'ignore' });
-  let exited = false;
-  churner.on('exit', () => (exited = true));
+  const target = SHORT ? 30 : 300;
+  // One line per veth pair added (and the pair five before it removed).
+  const script = 'i=0; while :; do i=$((i + 1)); ip link add v$i type veth peer name w$i && ' +
+    'ip addr add 10.77.$((i % 250)).1/24 dev v$i && ip link set v$i up; ip link del v$((i - 5)) 2>/dev/null; echo; done';
+  churnDuring(script, target, ['getNetworkInfo', 'getCurrentNetwork'], 'veth pairs added and removed');
+}
+
+// Runs `script` (which prints a line per change it makes) while `names` are
+// called `target` times each, checking every result, then prints the row.
+function churnDuring(script, target, names, what) {
+  const churner = spawn('sh', ['-c', script], { stdio: ['ignore', 'pipe', 'ignore'] });
+  let changes = 0;
+  churner.stdout.on('data', (chunk) => {
+    for (const byte of chunk) if (byte === 10) changes++;
+  });
   const expected = expectedShapes();
   let calls = 0;
   const loop = () => {
-    for (const name of ['getNetworkInfo', 'getCurrentNetwork']) {
+    for (const name of names) {
       if (!addon[name]) continue;
       check(name, call(name), expected[name]);
       calls++;
     }
-    if (!exited) setImmediate(loop);
-    else console.log(`${calls} calls while ${pairs} veth pairs came and went`);
+    if (calls < target * names.length) setImmediate(loop);
+    else {
+      churner.kill();
+      console.log(`${calls} calls while ${changes} ${what}`);
+    }
   };
   loop();
 }
@@ -253,22 +266,11 @@ function netnsChild() {
 function mntnsChild() {
   spawnSync('mount', ['--make-rprivate', '/']);
   const base = fs.mkdtempSync('/tmp/system-info-stress-');
-  const rounds = SHORT ? 30 : 300;
-  const script = `for i in $(seq 1 ${rounds}); do mkdir -p "${base}/t$i" "${base}/b$i"; mount -t tmpfs none "${base}/t$i"; mount --bind "${base}/t$i" "${base}/b$i"; umount "${base}/b$((i - 1))" "${base}/t$((i - 1))" 2>/dev/null; done`;
-  const churner = spawn('sh', ['-c', script], { stdio: 'ignore' });
-  let exited = false;
-  churner.on('exit', () => (exited = true));
-  const expected = expectedShapes();
-  let calls = 0;
-  const loop = () => {
-    if (addon.getDiskInfo) {
-      check('getDiskInfo', call('getDiskInfo'), expected.getDiskInfo);
-      calls++;
-    }
-    if (!exited) setImmediate(loop);
-    else console.log(`${calls} calls while ${rounds} tmpfs and bind mounts came and went`);
-  };
-  loop();
+  const target = SHORT ? 300 : 3000;
+  // One line per tmpfs and bind mount made (and the pair before undone).
+  const script = `i=0; while :; do i=$((i + 1)); mkdir -p "${base}/t$i" "${base}/b$i"; mount -t tmpfs none "${base}/t$i"; ` +
+    `mount --bind "${base}/t$i" "${base}/b$i"; umount "${base}/b$((i - 1))" "${base}/t$((i - 1))" 2>/dev/null; echo; done`;
+  churnDuring(script, target, ['getDiskInfo'], 'tmpfs and bind mount pairs made and undone');
 }
 
 async function main() {
