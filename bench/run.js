@@ -229,26 +229,43 @@ function stopSleepers(pids) {
 const sleepers = [];
 process.on('exit', () => stopSleepers(sleepers));
 
+// Median wall times of `fns`, called in turn `calls` times, so that a
+// change in the machine's load between them weighs on all alike.
+function timeInTurn(fns, calls) {
+  const times = fns.map(() => []);
+  for (let i = 0; i < calls; i++) {
+    fns.forEach((fn, k) => {
+      const start = process.hrtime.bigint();
+      fn();
+      times[k].push(Number(process.hrtime.bigint() - start));
+    });
+  }
+  return times.map((t) => stats(t).median);
+}
+
 // Cost per listed process without and with 1,000 more sleeping processes,
-// of the add-on and of its C reference: a cost that grows linearly with the
-// table keeps the ratio near 1.
+// of the add-on and of its C reference, called in turn: a cost that grows
+// linearly with the table keeps the ratio near 1. The add-on's ratio over
+// the reference's takes out what the machine itself did meanwhile.
 function growth(bench) {
-  const perProcess = (fn) => {
+  const calls = bench.batches * bench.batch;
+  const perProcess = () => {
     const processes = processCount();
-    const rounds = [];
-    for (let r = 0; r < ROUNDS; r++) rounds.push(timeBatches(fn, bench.batches / 4, bench.batch));
-    return { processes, cost: combine(rounds).median / processes };
+    return { processes, costs: timeInTurn([bench.call, bench.reference], calls).map((t) => t / processes) };
   };
-  const before = [perProcess(bench.call), perProcess(bench.reference)];
+  timeInTurn([bench.call, bench.reference], calls / 10);
+  const before = perProcess();
   sleepers.push(...startSleepers(1000));
-  const after = [perProcess(bench.call), perProcess(bench.reference)];
+  const after = perProcess();
   stopSleepers(sleepers);
+  const ratios = [0, 1].map((i) => after.costs[i] / before.costs[i]);
   ['add-on', 'C reference'].forEach((label, i) => {
     console.log(
-      `  growth, ${label.padEnd(11)}: ${(before[i].cost / 1000).toFixed(3)} µs per process of ${before[i].processes}, ` +
-        `${(after[i].cost / 1000).toFixed(3)} µs of ${after[i].processes}, ratio ${(after[i].cost / before[i].cost).toFixed(3)}`,
+      `  growth, ${label.padEnd(11)}: ${(before.costs[i] / 1000).toFixed(3)} µs per process of ${before.processes}, ` +
+        `${(after.costs[i] / 1000).toFixed(3)} µs of ${after.processes}, ratio ${ratios[i].toFixed(3)}`,
     );
   });
+  console.log(`  growth of the add-on over the reference's: ${(ratios[0] / ratios[1]).toFixed(3)}`);
 }
 
 const wanted = process.argv.slice(2);
