@@ -164,7 +164,7 @@ export function getHostInfo(): HostInfo;
 
 /**
  * Samples every process's io counters twice back to back, reads /proc/mounts
- * and asks statvfs of each listed mount (about 3 ms with 170 processes).
+ * and asks statvfs of each listed mount (about 2.5 ms with 170 processes).
  */
 export function getDiskInfo(): DiskInfo;
 

@@ -99,6 +99,17 @@ const BENCHES = [
     resident: [1000, 100_000],
   },
   {
+    name: 'getDiskInfo',
+    call: () => addon.getDiskInfo(),
+    reference: reference.disk,
+    // What summing every thread's counters beside its process's would cost.
+    peer: { name: 'C reference that reads the threads\' io too', call: reference.disk_threads },
+    batches: 200,
+    batch: 5,
+    resident: [1000, 11_000],
+    growth: true,
+  },
+  {
     name: 'getMemoryInfo',
     call: () => addon.getMemoryInfo(),
     reference: reference.memory,
@@ -108,6 +119,24 @@ const BENCHES = [
     resident: [1000, 100_000],
   },
   { name: 'getNetworkInfo', call: () => addon.getNetworkInfo(), ...networkRow() },
+  {
+    name: 'getProcessInfo',
+    call: () => addon.getProcessInfo(1),
+    reference: reference.process_tree,
+    batches: 200,
+    batch: 5,
+    resident: [1000, 11_000],
+    growth: true,
+  },
+  {
+    name: 'getCurrentProcessInfo',
+    call: () => addon.getCurrentProcessInfo(),
+    reference: reference.current_process,
+    batches: 200,
+    batch: 5,
+    resident: [1000, 11_000],
+    growth: true,
+  },
   { name: 'getCurrentNetwork', call: () => addon.getCurrentNetwork(), ...networkRow() },
 ];
 
@@ -265,11 +294,89 @@ function withEnv(env, fn) {
   }
 }
 
+// The processes /proc lists now.
+function processCount() {
+  return fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name)).length;
+}
+
+// Starts `count` sleeping processes outside this process's tree (their
+// shell is orphaned, so they are nobody's child here) and returns their
+// pids once all are running.
+function startSleepers(count) {
+  const pidFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'bench-')), 'pids');
+  spawnSync('sh', [
+    '-c',
+    `(for i in $(seq ${count}); do sleep 600 & echo $! >> '${pidFile}'; done; wait) </dev/null >/dev/null 2>&1 &`,
+  ]);
+  for (;;) {
+    const pids = fs.existsSync(pidFile) ? fs.readFileSync(pidFile, 'utf8').split('\n').filter(Boolean) : [];
+    if (pids.length === count) {
+      fs.rmSync(path.dirname(pidFile), { recursive: true });
+      return pids.map(Number);
+    }
+    Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 20);
+  }
+}
+
+function stopSleepers(pids) {
+  for (const pid of pids.splice(0)) {
+    try {
+      process.kill(pid);
+    } catch {
+      // already gone
+    }
+  }
+}
+
+const sleepers = [];
+process.on('exit', () => stopSleepers(sleepers));
+
+// Median wall times of `fns`, called in turn `calls` times, so that a
+// change in the machine's load between them weighs on all alike.
+function timeInTurn(fns, calls) {
+  const times = fns.map(() => []);
+  for (let i = 0; i < calls; i++) {
+    fns.forEach((fn, k) => {
+      const start = process.hrtime.bigint();
+      fn();
+      times[k].push(Number(process.hrtime.bigint() - start));
+    });
+  }
+  return times.map((t) => stats(t).median);
+}
+
+// Cost per listed process without and with 1,000 more sleeping processes,
+// of the add-on and of its C reference, called in turn: a cost that grows
+// linearly with the table keeps the ratio near 1. The add-on's ratio over
+// the reference's takes out what the machine itself did meanwhile.
+function growth(bench) {
+  const calls = bench.batches * bench.batch;
+  const perProcess = () => {
+    const processes = processCount();
+    return { processes, costs: timeInTurn([bench.call, bench.reference], calls).map((t) => t / processes) };
+  };
+  timeInTurn([bench.call, bench.reference], calls / 10);
+  const before = perProcess();
+  sleepers.push(...startSleepers(1000));
+  const after = perProcess();
+  stopSleepers(sleepers);
+  const ratios = [0, 1].map((i) => after.costs[i] / before.costs[i]);
+  ['add-on', 'C reference'].forEach((label, i) => {
+    console.log(
+      `  growth, ${label.padEnd(11)}: ${(before.costs[i] / 1000).toFixed(3)} µs per process of ${before.processes}, ` +
+        `${(after.costs[i] / 1000).toFixed(3)} µs of ${after.processes}, ratio ${ratios[i].toFixed(3)}`,
+    );
+  });
+  console.log(`  growth of the add-on over the reference's: ${(ratios[0] / ratios[1]).toFixed(3)}`);
+}
+
+
 function run(bench) {
   withEnv(bench.env ?? {}, () => {
     if (bench.sleeps) runSleeper(bench);
     else runFast(bench);
     resident(bench);
+    if (bench.growth) growth(bench);
   });
 }
 

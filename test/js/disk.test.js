@@ -67,6 +67,7 @@ test('space agrees with statvfs as stat -f reports it', () => {
 });
 
 test('bytes a process writes while the call runs show as written kibibytes', async (t) => {
+  if (!fs.existsSync('/proc/self/io')) return t.skip('this kernel keeps no io counters');
   // Direct writes reach the block layer at once, so the process's
   // write_bytes grows while they run. The build directory lies on the
   // disk of the checkout, where a temporary directory may be in memory.
