@@ -2,6 +2,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
@@ -56,7 +57,9 @@ test('process takes a pid, or reports the report itself', () => {
   assert.ok(asked.subList.length > 0, 'the threads of this process');
   const own = run('--json', 'process');
   assert.equal(own.status, 0, own.stderr);
-  assert.equal(JSON.parse(own.stdout).process.name, path.basename(process.execPath).slice(0, 15));
+  // The report runs in a Node.js like this one, whose main thread names the
+  // process ("node", or "MainThread" from Node.js 24 on).
+  assert.equal(JSON.parse(own.stdout).process.name, fs.readFileSync('/proc/self/comm', 'utf8').trim());
   const none = run('process', '999999999');
   assert.match(none.stdout, /^ {2}999999999 +Unknown +- +0 s +0\.0 MiB$/m);
 });
