@@ -130,6 +130,8 @@ async function threads(expected) {
 }
 
 // Resident memory and descriptors between call `from` and call `to`.
+const signed = (n) => (n > 0 ? `+${n}` : `${n}`);
+
 // V8 grows its own heap to a plateau over the first tens of thousands of
 // objects, so the heap's growth is shown beside the resident growth: what
 // the add-on itself kept is the difference.
@@ -144,7 +146,8 @@ function growth(name, from, to) {
   const grown = residentKiB() - rss;
   const heapGrown = Math.round((process.memoryUsage().heapTotal - heap) / 1024);
   row(`${name}: calls ${from} to ${to}`,
-    `resident +${grown} KiB (V8 heap +${heapGrown} KiB, rest ${grown - heapGrown} KiB), ${openDescriptors() - fds} descriptors`);
+    `resident ${signed(grown)} KiB (V8 heap ${signed(heapGrown)} KiB, rest ${signed(grown - heapGrown)} KiB), ` +
+      `${signed(openDescriptors() - fds)} descriptors`);
 }
 
 // The pausing exports at once, one worker thread each, measured at the
@@ -167,7 +170,7 @@ async function pausingGrowth(from, to) {
   const [rss2, fds2] = rssFds();
   await Promise.all(workers.map((w) => w.terminate()));
   row(`${pausing.join(', ')} at once: calls ${from} to ${to}`,
-    `growth ${rss2 - rss} KiB, ${fds2 - fds} descriptors (${((Date.now() - started) / 1000).toFixed(0)} s)`);
+    `resident ${signed(rss2 - rss)} KiB, ${signed(fds2 - fds)} descriptors (${((Date.now() - started) / 1000).toFixed(0)} s)`);
 }
 
 // Short-lived processes, each with threads, started and ended while the
