@@ -130,6 +130,7 @@ async function threads(expected) {
 }
 
 // Resident memory and descriptors between call `from` and call `to`.
+const GROWTH_LIMIT_MS = 6 * 60_000;
 const signed = (n) => (n > 0 ? `+${n}` : `${n}`);
 
 // V8 grows its own heap to a plateau over the first tens of thousands of
@@ -141,11 +142,17 @@ function growth(name, from, to) {
   const rss = residentKiB();
   const heap = process.memoryUsage().heapTotal;
   const fds = openDescriptors();
-  for (let i = from; i < to; i++) call(name);
+  // Bounded in time: on a machine with thousands of processes the process
+  // and disk calls take tens of milliseconds each.
+  const deadline = Date.now() + GROWTH_LIMIT_MS;
+  let last = from;
+  while (last < to && Date.now() < deadline) {
+    for (const end = Math.min(to, last + 1000); last < end; last++) call(name);
+  }
   global.gc?.();
   const grown = residentKiB() - rss;
   const heapGrown = Math.round((process.memoryUsage().heapTotal - heap) / 1024);
-  row(`${name}: calls ${from} to ${to}`,
+  row(`${name}: calls ${from} to ${last}`,
     `resident ${signed(grown)} KiB (V8 heap ${signed(heapGrown)} KiB, rest ${signed(grown - heapGrown)} KiB), ` +
       `${signed(openDescriptors() - fds)} descriptors`);
 }
