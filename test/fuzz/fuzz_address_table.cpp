@@ -37,10 +37,14 @@ class Bytes {
   std::string_view rest_;
 };
 
-template <std::size_t N>
-std::string address_text(int family, const std::array<std::uint8_t, N>& bytes) {
+// An IPv6 address (16 bytes of the input) or an IPv4 one (4 bytes), as text.
+std::string address_text(Bytes& in, bool v6) {
   char text[INET6_ADDRSTRLEN];
-  inet_ntop(family, bytes.data(), text, sizeof text);
+  if (v6) {
+    inet_ntop(AF_INET6, in.take<16>().data(), text, sizeof text);
+  } else {
+    inet_ntop(AF_INET, in.take<4>().data(), text, sizeof text);
+  }
   return text;
 }
 
@@ -52,19 +56,13 @@ test::IfaddrsList list_from(Bytes& in) {
     std::uint8_t kind = in.next();
     std::string label = kLabels[in.next() % std::size(kLabels)];
     switch (kind % 6) {
-      case 0: {
-        std::string address = address_text(AF_INET, in.take<4>());
-        std::uint8_t mask_kind = in.next();
-        std::string mask = mask_kind % 3 == 0 ? address_text(AF_INET, in.take<4>())
-                                              : address_text(AF_INET6, in.take<16>());
-        list.ip(label, address.c_str(), mask_kind % 3 == 2 ? nullptr : mask.c_str());
-        break;
-      }
+      case 0:
       case 1: {
-        std::string address = address_text(AF_INET6, in.take<16>());
+        // The netmask: of the address's family, of the other, or none.
+        bool v6 = kind % 6 == 1;
+        std::string address = address_text(in, v6);
         std::uint8_t mask_kind = in.next();
-        std::string mask = mask_kind % 3 == 0 ? address_text(AF_INET6, in.take<16>())
-                                              : address_text(AF_INET, in.take<4>());
+        std::string mask = address_text(in, mask_kind % 3 == 0 ? v6 : !v6);
         list.ip(label, address.c_str(), mask_kind % 3 == 2 ? nullptr : mask.c_str());
         break;
       }

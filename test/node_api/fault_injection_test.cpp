@@ -205,7 +205,7 @@ constexpr Status kStatuses[] = {
     {napi_string_expected, "StringExpected"}, {napi_object_expected, "ObjectExpected"},
     {napi_date_expected, "DateExpected"},     {napi_would_deadlock, "WouldDeadlock"},
     {napi_no_external_buffers_allowed, "NoExternalBuffersAllowed"},
-    {static_cast<napi_status>(99), "Unknown"},
+    {static_cast<napi_status>(23), "Unknown"},  // no status Node-API names
 };
 
 struct Export {
