@@ -46,14 +46,17 @@ std::span<const std::uint8_t> ip_bytes(const sockaddr* address) {
 }
 
 // The entry of an IPv4 or IPv6 address with its netmask, which may be
-// missing.
+// missing. A netmask of the other family says nothing of this address (and
+// could give an IPv4 address a prefix of 128).
 AddressEntry address_entry(const sockaddr* address, const sockaddr* netmask) {
   AddressEntry entry;
   entry.address.family =
       address->sa_family == AF_INET6 ? IpAddress::Family::v6 : IpAddress::Family::v4;
   std::span<const std::uint8_t> bytes = ip_bytes(address);
   std::copy(bytes.begin(), bytes.end(), entry.address.bytes.begin());
-  if (netmask != nullptr) entry.prefix_length = prefix_length(ip_bytes(netmask));
+  if (netmask != nullptr && netmask->sa_family == address->sa_family) {
+    entry.prefix_length = prefix_length(ip_bytes(netmask));
+  }
   return entry;
 }
 

@@ -194,6 +194,8 @@ TEST_F(Table, AddressRules) {
       .ip("eth0", "172.16.0.1", "255.0.255.0")        // not contiguous
       .ip("eth0", "172.16.0.2", nullptr)              // no netmask
       .ip("eth0", "2001:db8::7", "ffff:ffff:ffff:ffff::")
+      .ip("eth0", "172.16.0.3", "ffff:ffff:ffff:ffff::")  // a netmask of the other family
+      .ip("eth0", "2001:db8::8", "255.255.255.0")         // and the other way round
       .other("eth0", AF_UNIX)                         // another family
       .other("eth0", AF_UNSPEC)                       // no address at all
       .ip("wlan0", "192.168.7.7", "255.255.255.0")    // not in the table
@@ -212,6 +214,7 @@ TEST_F(Table, AddressRules) {
             (std::vector<AddressEntry>{entry("192.168.1.20", 24), entry("10.0.0.5", 8),
                                        entry("192.168.1.20", 16), entry("172.16.0.1", 0),
                                        entry("172.16.0.2", 0), entry("2001:db8::7", 64),
+                                       entry("172.16.0.3", 0), entry("2001:db8::8", 0),
                                        entry("10.0.0.6", 8)}));
   EXPECT_EQ(eth0->data.mac, (platform::MacAddress{0x0a, 0, 0, 0, 0, 1}));
   EXPECT_EQ(eth0->index, 2u);

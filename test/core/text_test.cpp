@@ -34,6 +34,29 @@ TEST(ParseU64, Table) {
   }
 }
 
+TEST(ParseDouble, WhatStrtodReads) {
+  struct Case {
+    std::string_view text;
+    std::optional<double> expected;
+  };
+  const Case cases[] = {
+      {"2893.204", 2893.204},
+      {"+35.2", 35.2},
+      {"-5.5", -5.5},
+      {"1e3", 1000.0},
+      {"+-35.2", std::nullopt},  // no second sign, as strtod
+      {"++1", std::nullopt},
+      {"+", std::nullopt},
+      {"", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"0x10", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::parse_double(c.text), c.expected) << '"' << c.text << '"';
+  }
+}
+
 TEST(Trim, AsciiBlanksOnBothEnds) {
   EXPECT_EQ(platform::trim(" \t\r\n x y \v\f"), "x y");
   EXPECT_EQ(platform::trim_start("  x "), "x ");

@@ -5,6 +5,7 @@
 // never with the live machine's answer.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <map>
@@ -64,13 +65,31 @@ class FakeOs : public platform::Os {
                                                     std::span<const std::string_view>)>
       run_program_fn;
 
+  // Fault injection. Every file read (by path, however it was opened),
+  // directory open and listing, and system call is logged in `events`, in
+  // order: "read proc/stat", "open proc", "list proc", "call sysconf". The
+  // `fail_nth`-th event equal to `fail` fails: a read or a listing as an
+  // unreadable file, an open with a closed handle, a call as the C library
+  // reports failure (-1, a null pointer, no program run) with `fail_errno`.
+  // freeifaddrs and getpid cannot fail; they are logged all the same.
+  mutable std::vector<std::string> events;
+  std::string fail;
+  int fail_nth = 1;
+  int fail_errno = EIO;
+
   int reads_of(std::string_view path) const {
     auto it = reads.find(path);
     return it == reads.end() ? 0 : it->second;
   }
 
   bool read_file(std::string_view path, std::string& out) const override {
-    if (const std::string* text = overlay(path)) {
+    // A read that fails still counts, and takes its turn in a sequence.
+    const std::string* text = overlay(path);
+    if (injected("read", path)) {
+      out.clear();
+      return false;
+    }
+    if (text) {
       out = *text;
       return true;
     }
@@ -78,55 +97,86 @@ class FakeOs : public platform::Os {
   }
   bool read_file_at(const platform::Dir& dir, std::string_view name,
                     std::string& out) const override {
-    std::string path = dir.path().empty() ? std::string(name) : dir.path() + "/" + std::string(name);
-    if (const std::string* text = overlay(path)) {
+    std::string path = joined(dir, name);
+    const std::string* text = overlay(path);
+    if (injected("read", path)) {
+      out.clear();
+      return false;
+    }
+    if (text) {
       out = *text;
       return true;
     }
     return Os::read_file_at(dir, name, out);
   }
+  platform::Dir open_dir(std::string_view path) const override {
+    if (injected("open", path)) return {};
+    return Os::open_dir(path);
+  }
+  platform::Dir open_dir_at(const platform::Dir& dir, std::string_view name) const override {
+    if (injected("open", joined(dir, name))) return {};
+    return Os::open_dir_at(dir, name);
+  }
+  bool list_dir(const platform::Dir& dir, std::vector<platform::DirEntry>& out) const override {
+    if (injected("list", dir.path())) {
+      out.clear();
+      return false;
+    }
+    return Os::list_dir(dir, out);
+  }
 
   long sysconf(int name) const override {
+    if (injected("call", "sysconf")) return -1;
     if (!sysconf_fn) return unset("sysconf");
     return sysconf_fn(name);
   }
   int gethostname(char* name, std::size_t len) const override {
+    if (injected("call", "gethostname")) return -1;
     if (!gethostname_fn) return unset("gethostname");
     return gethostname_fn(name, len);
   }
   int uname(struct utsname* buf) const override {
+    if (injected("call", "uname")) return -1;
     if (!uname_fn) return unset("uname");
     return uname_fn(buf);
   }
   int sysinfo(struct sysinfo* info) const override {
+    if (injected("call", "sysinfo")) return -1;
     if (!sysinfo_fn) return unset("sysinfo");
     return sysinfo_fn(info);
   }
   int clock_gettime(clockid_t clock, struct timespec* ts) const override {
+    if (injected("call", "clock_gettime")) return -1;
     if (!clock_gettime_fn) return unset("clock_gettime");
     return clock_gettime_fn(clock, ts);
   }
   int sched_getaffinity(std::size_t size, cpu_set_t* mask) const override {
+    if (injected("call", "sched_getaffinity")) return -1;
     if (!sched_getaffinity_fn) return unset("sched_getaffinity");
     return sched_getaffinity_fn(size, mask);
   }
   int nanosleep(const struct timespec* request, struct timespec* remain) const override {
+    if (injected("call", "nanosleep")) return -1;
     if (!nanosleep_fn) return unset("nanosleep");
     return nanosleep_fn(request, remain);
   }
   pid_t getpid() const override {
+    logged("call", "getpid");
     if (!getpid_fn) return unset("getpid");
     return getpid_fn();
   }
   int statvfs(const char* path, struct statvfs* buf) const override {
+    if (injected("call", "statvfs")) return -1;
     if (!statvfs_fn) return unset("statvfs");
     return statvfs_fn(path, buf);
   }
   int getifaddrs(struct ifaddrs** list) const override {
+    if (injected("call", "getifaddrs")) return -1;
     if (!getifaddrs_fn) return unset("getifaddrs");
     return getifaddrs_fn(list);
   }
   void freeifaddrs(struct ifaddrs* list) const override {
+    logged("call", "freeifaddrs");
     if (!freeifaddrs_fn) {
       unset("freeifaddrs");
       return;
@@ -134,6 +184,7 @@ class FakeOs : public platform::Os {
     freeifaddrs_fn(list);
   }
   void* dlopen(const char* file, int mode) const override {
+    if (injected("call", "dlopen")) return nullptr;
     if (!dlopen_fn) {
       unset("dlopen");
       return nullptr;
@@ -141,6 +192,7 @@ class FakeOs : public platform::Os {
     return dlopen_fn(file, mode);
   }
   void* dlsym(void* handle, const char* symbol) const override {
+    if (injected("call", "dlsym")) return nullptr;
     if (!dlsym_fn) {
       unset("dlsym");
       return nullptr;
@@ -148,11 +200,13 @@ class FakeOs : public platform::Os {
     return dlsym_fn(handle, symbol);
   }
   int dlclose(void* handle) const override {
+    if (injected("call", "dlclose")) return -1;
     if (!dlclose_fn) return unset("dlclose");
     return dlclose_fn(handle);
   }
   std::optional<platform::ProgramRun> run_program(
       std::string_view program, std::span<const std::string_view> args) const override {
+    if (injected("call", "run_program")) return std::nullopt;
     if (!run_program_fn) {
       unset("run_program");
       return std::nullopt;
@@ -161,6 +215,21 @@ class FakeOs : public platform::Os {
   }
 
  private:
+  static std::string joined(const platform::Dir& dir, std::string_view name) {
+    return dir.path().empty() ? std::string(name) : dir.path() + "/" + std::string(name);
+  }
+
+  // Logs the event; true, with errno set, when it is the one to fail.
+  bool injected(std::string_view kind, std::string_view what) const {
+    const std::string& event = logged(kind, what);
+    if (event != fail || std::count(events.begin(), events.end(), event) != fail_nth) return false;
+    errno = fail_errno;
+    return true;
+  }
+  const std::string& logged(std::string_view kind, std::string_view what) const {
+    return events.emplace_back(std::string(kind) + " " + std::string(what));
+  }
+
   const std::string* overlay(std::string_view path) const {
     int n = ++reads[std::string(path)];
     if (auto it = sequences.find(path); it != sequences.end() && !it->second.empty()) {

@@ -1,0 +1,31 @@
+// /proc/meminfo through the memory facet: whatever the text, the figures
+// add up and the swap figures come all together or not at all.
+#include <string>
+
+#include "fake_os.h"
+#include "fuzz.h"
+#include "platform/meminfo.h"
+#include "platform/text.h"
+#include "system_info_core/memory.h"
+
+void fuzz::one_input(std::string_view input) {
+  platform::MemoryFigures f = platform::parse_meminfo(input);
+  if (!platform::is_valid_utf8(input)) {
+    check(f.total == 0 && f.available == 0 && f.swap_total == 0 && f.swap_free == 0);
+  }
+
+  test::FakeOs os;
+  os.files["proc/meminfo"] = std::string(input);
+  auto m = system_info_core::memory::MemoryInfo::default_(os);
+  check(m.total == f.total >> 20);
+  check(m.used <= m.total && m.free == m.total - m.used);
+  check(m.usage >= 0.0f && m.usage <= 100.0f);
+  check(m.swapTotal.has_value() == m.swapUsed.has_value() &&
+        m.swapTotal.has_value() == m.swapFree.has_value() &&
+        m.swapTotal.has_value() == m.swapUsage.has_value());
+  if (m.swapTotal) {
+    check(*m.swapUsed <= *m.swapTotal && *m.swapFree == *m.swapTotal - *m.swapUsed);
+    check(*m.swapUsage >= 0.0f && *m.swapUsage <= 100.0f);
+  }
+  check(os.unset_calls.empty());
+}
