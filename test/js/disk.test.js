@@ -75,8 +75,10 @@ test('bytes a process writes while the call runs show as written kibibytes', asy
   const writer = spawn(
     'sh',
     ['-c', 'while :; do dd if=/dev/zero of=data bs=1M count=32 oflag=direct conv=notrunc status=none || exit 1; done'],
-    { cwd: dir, stdio: 'ignore' },
+    // A group of its own, so that the dd running at the end goes with the shell.
+    { cwd: dir, stdio: 'ignore', detached: true },
   );
+  const exited = new Promise((resolve) => writer.once('exit', resolve));
   try {
     await new Promise((resolve) => setTimeout(resolve, 200));
     if (writer.exitCode !== null) return t.skip('no direct writes on this file system');
@@ -89,8 +91,21 @@ test('bytes a process writes while the call runs show as written kibibytes', asy
     }
     assert.ok(written > 0, 'a call saw the writes');
   } finally {
-    writer.kill();
-    fs.rmSync(dir, { recursive: true, force: true });
+    try {
+      process.kill(-writer.pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+    await exited;
+    // The dd of the group may outlive the shell by a moment.
+    for (let i = 0; i < 50; i++) {
+      try {
+        fs.rmSync(dir, { recursive: true, force: true });
+        break;
+      } catch {
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+    }
   }
 });
 
