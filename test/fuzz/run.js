@@ -103,8 +103,11 @@ function runTarget(target, options) {
       fs.writeFileSync(path.join(logs, `${target.name}.log`), output, 'latin1');
       const seconds = Number(process.hrtime.bigint() - started) / 1e9;
       const summary = summarize(output);
-      const crashed = code !== 0 || signal !== null;
-      resolve({ name: target.name, seconds, ...summary, crashes: crashed ? Math.max(1, summary.artifacts.length) : 0 });
+      // A run stopped by SIGINT (libFuzzer then exits with 72) found nothing.
+      const interrupted = /libFuzzer: run interrupted/.test(output);
+      const crashed = summary.artifacts.length > 0 || (!interrupted && (code !== 0 || signal !== null));
+      resolve({ name: target.name, seconds, ...summary, interrupted,
+                crashes: crashed ? Math.max(1, summary.artifacts.length) : 0 });
     });
   });
 }
@@ -126,7 +129,8 @@ async function runAll(targets, options) {
     while (next < queue.length) {
       const target = queue[next++];
       const result = await runTarget(target, options);
-      process.stderr.write(`${result.name}: ${result.executions} executions${result.crashes ? ', CRASHED' : ''}\n`);
+      const note = result.crashes ? ', CRASHED' : result.interrupted ? ', interrupted' : '';
+      process.stderr.write(`${result.name}: ${result.executions} executions${note}\n`);
       results.push(result);
     }
   };
@@ -147,6 +151,7 @@ function printTable(results) {
   for (const r of results.filter((x) => x.artifacts.length > 0)) {
     console.log(`${r.name}: ${r.artifacts.join(' ')}`);
   }
+  for (const r of results.filter((x) => x.interrupted)) console.log(`${r.name}: interrupted`);
 }
 
 async function main() {
