@@ -83,21 +83,19 @@ class FakeOs : public platform::Os {
   }
 
   bool read_file(std::string_view path, std::string& out) const override {
-    // A read that fails still counts, and takes its turn in a sequence.
-    const std::string* text = overlay(path);
-    if (injected("read", path)) {
-      out.clear();
-      return false;
-    }
-    if (text) {
-      out = *text;
-      return true;
-    }
+    if (std::optional<bool> done = answer_read(path, out)) return *done;
     return Os::read_file(path, out);
   }
   bool read_file_at(const platform::Dir& dir, std::string_view name,
                     std::string& out) const override {
-    std::string path = joined(dir, name);
+    if (std::optional<bool> done = answer_read(joined(dir, name), out)) return *done;
+    return Os::read_file_at(dir, name, out);
+  }
+
+  // The fake's answer to a read of `path`: an injected failure or an
+  // overlay text; nothing when the fixture tree answers. A read that fails
+  // still counts, and takes its turn in a sequence.
+  std::optional<bool> answer_read(std::string_view path, std::string& out) const {
     const std::string* text = overlay(path);
     if (injected("read", path)) {
       out.clear();
@@ -107,7 +105,7 @@ class FakeOs : public platform::Os {
       out = *text;
       return true;
     }
-    return Os::read_file_at(dir, name, out);
+    return std::nullopt;
   }
   platform::Dir open_dir(std::string_view path) const override {
     if (injected("open", path)) return {};
