@@ -415,7 +415,7 @@ if (wanted.includes('package')) require('./package.js');
 // cost a call adds over the synchronous one once the worker runs. Then the
 // live view's own processor use over ten seconds at its 1 s interval.
 async function promiseForm() {
-  const promises = require('../promises.js');
+  const promises = require('../lib/promises.js');
   let start = process.hrtime.bigint();
   await promises.getMemoryInfo();
   const first = Number(process.hrtime.bigint() - start);

@@ -9,7 +9,7 @@
 
 const fs = require('node:fs');
 
-const info = require('../promises.js');
+const info = require('../lib/promises.js');
 
 const ESC = '\x1b[';
 const ENTER = `${ESC}?1049h${ESC}?25l`; // alternate screen, cursor hidden

@@ -6,7 +6,7 @@ const path = require('node:path');
 const { spawnSync, execFileSync } = require('node:child_process');
 
 const addon = require('../../index.js');
-const promises = require('../../promises.js');
+const promises = require('../../lib/promises.js');
 
 const ROOT = path.resolve(__dirname, '../..');
 
@@ -106,7 +106,7 @@ test('the event loop keeps running during a promise call, not during the synchro
 test('a program that makes one promise call exits by itself', () => {
   const result = spawnSync(
     process.execPath,
-    ['-e', `require(${JSON.stringify(path.join(ROOT, 'promises.js'))}).getCpuInfo().then((c) => console.log(typeof c.usage))`],
+    ['-e', `require(${JSON.stringify(path.join(ROOT, 'lib', 'promises.js'))}).getCpuInfo().then((c) => console.log(typeof c.usage))`],
     { encoding: 'utf8', timeout: 20_000 },
   );
   assert.equal(result.signal, null, 'it had to be killed');

@@ -5,7 +5,7 @@
 
 const { parentPort } = require('node:worker_threads');
 
-const addon = require('./index.js');
+const addon = require('../index.js');
 
 parentPort.on('message', ({ id, name, args }) => {
   try {

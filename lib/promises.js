@@ -15,7 +15,7 @@
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 
-const addon = require('./index.js');
+const addon = require('../index.js');
 
 const MAX_WORKERS = 4;
 const WORKER_SCRIPT = path.join(__dirname, 'promises-worker.js');

@@ -1,0 +1,254 @@
+// The host's raw counters, for metrics pipelines: one call reads the groups
+// asked for and returns one record. Nothing is a rate and nothing is rounded:
+// cumulative counters are the kernel's own, sizes are in bytes, times in
+// seconds, all as Numbers (exact below 2^53). The call never sleeps and never
+// starts a process; a network file system is asked with a deadline.
+//
+// A figure whose source cannot be read is left off its record (the property
+// is absent), never reported as 0: a counter that falls to 0 reads as a
+// reset. A limit the kernel writes as "max" (no limit) is Infinity.
+
+/** The groups `readCounters` reads; every one but `processes` by default. */
+export type CounterGroup =
+  | 'cpu'
+  | 'memory'
+  | 'cgroup'
+  | 'filesystems'
+  | 'disks'
+  | 'network'
+  | 'host'
+  | 'process'
+  | 'processes';
+
+/** Seconds one logical CPU spent in each mode of `/proc/stat` (ticks / USER_HZ). */
+export interface CpuSeconds {
+  /** The processor number N of the "cpuN" line. */
+  cpu: number;
+  user: number;
+  nice: number;
+  system: number;
+  idle: number;
+  iowait: number;
+  irq: number;
+  softirq: number;
+  steal: number;
+  /** Also counted in `user`, as the kernel does. */
+  guest: number;
+  /** Also counted in `nice`, as the kernel does. */
+  guestNice: number;
+}
+
+/** `/proc/stat` and `/proc/loadavg`. */
+export interface CpuCounters {
+  /** One entry per "cpuN" line, in the file's order; empty when unreadable. */
+  cpus: CpuSeconds[];
+  /** `ctxt`: context switches since boot. */
+  contextSwitches?: number;
+  /** `processes`: processes and threads created since boot. */
+  forks?: number;
+  /** The first figure of `intr`: interrupts serviced since boot. */
+  interrupts?: number;
+  /** `procs_running`. */
+  procsRunning?: number;
+  /** `procs_blocked`. */
+  procsBlocked?: number;
+  /** `btime`: seconds since the Unix epoch. */
+  bootTime?: number;
+  load1?: number;
+  load5?: number;
+  load15?: number;
+}
+
+/**
+ * Every line of `/proc/meminfo`, in the file's order, under the kernel's name
+ * (`MemTotal`, `Active(anon)`, `HugePages_Total`): a value written in kB is
+ * given in bytes (× 1024), a value without a unit as it stands.
+ */
+export type MemoryCounters = Record<string, number>;
+
+/** The calling process's control group (version 1 or 2). */
+export interface CgroupCounters {
+  version: 1 | 2;
+  /** The group's path as `/proc/self/cgroup` writes it ("/user.slice/session-2.scope"). */
+  path: string;
+  /** CPU time of the group: `cpu.stat` usage_usec (v2), `cpuacct.usage` (v1). */
+  cpuUsageSeconds?: number;
+  cpuUserSeconds?: number;
+  cpuSystemSeconds?: number;
+  /** Microseconds of CPU time per period, as the kernel writes them; Infinity: no quota. */
+  cpuQuotaMicroseconds?: number;
+  cpuPeriodMicroseconds?: number;
+  /** Enforcement periods elapsed, periods throttled, and time throttled. */
+  cpuPeriods?: number;
+  cpuThrottledPeriods?: number;
+  cpuThrottledSeconds?: number;
+  /** `memory.current` (v2), `memory.usage_in_bytes` (v1). */
+  memoryUsageBytes?: number;
+  /** Usage less the inactive file cache, as cAdvisor's working set. */
+  memoryWorkingSetBytes?: number;
+  /** `memory.max` (v2), `memory.limit_in_bytes` (v1); Infinity: no limit. */
+  memoryMaxBytes?: number;
+  /** `memory.high` (v2 only); Infinity: no limit. */
+  memoryHighBytes?: number;
+  /** `memory.swap.current` (v2); memory+swap less memory (v1). */
+  swapUsageBytes?: number;
+  /** `memory.swap.max` (v2); Infinity: no limit. */
+  swapMaxBytes?: number;
+  /** The oom_kill count of `memory.events` (v2) or `memory.oom_control` (v1). */
+  oomKills?: number;
+  /** `pids.current` and `pids.max`; Infinity: no limit. */
+  pidsCurrent?: number;
+  pidsMax?: number;
+}
+
+/** One line of the mount table with the space statvfs gives for it. */
+export interface FilesystemCounters {
+  /** The mount table's fields, escapes decoded. */
+  device: string;
+  mountPoint: string;
+  fsType: string;
+  readOnly: boolean;
+  /** Absent, with `error` set, when the file system could not be asked. */
+  sizeBytes?: number;
+  freeBytes?: number;
+  /** Free to unprivileged users. */
+  availableBytes?: number;
+  files?: number;
+  filesFree?: number;
+  /**
+   * Why there are no figures: "timeout" (a network file system that did not
+   * answer within the deadline, or one still not answering a question asked
+   * earlier), or the errno name of the failed statvfs ("EACCES").
+   */
+  error?: string;
+}
+
+/** One line of `/proc/diskstats`; bytes are sectors × 512. */
+export interface DiskCounters {
+  device: string;
+  major: number;
+  minor: number;
+  readsCompleted: number;
+  readsMerged: number;
+  readBytes: number;
+  readSeconds: number;
+  writesCompleted: number;
+  writesMerged: number;
+  writtenBytes: number;
+  writeSeconds: number;
+  ioInProgress: number;
+  ioSeconds: number;
+  ioWeightedSeconds: number;
+  /** Kernels from 4.18 on. */
+  discardsCompleted?: number;
+  discardsMerged?: number;
+  discardedBytes?: number;
+  discardSeconds?: number;
+  /** Kernels from 5.5 on. */
+  flushesCompleted?: number;
+  flushSeconds?: number;
+}
+
+/** One interface: `/proc/net/dev` counters and `/sys/class/net/<device>/` state. */
+export interface NetworkCounters {
+  device: string;
+  /** `operstate` is "up". */
+  up: boolean;
+  /** `operstate` as written ("up", "down", "unknown", ...). */
+  operState?: string;
+  carrier?: boolean;
+  mtu?: number;
+  /** Link speed in bytes per second (`speed` Mbit/s × 125000), where the driver knows it. */
+  speedBytes?: number;
+  /** `address`: the hardware address ("02:42:ac:11:00:02"). */
+  address?: string;
+  receiveBytes: number;
+  receivePackets: number;
+  receiveErrors: number;
+  receiveDropped: number;
+  receiveFifo: number;
+  receiveFrame: number;
+  receiveCompressed: number;
+  receiveMulticast: number;
+  transmitBytes: number;
+  transmitPackets: number;
+  transmitErrors: number;
+  transmitDropped: number;
+  transmitFifo: number;
+  transmitCollisions: number;
+  transmitCarrier: number;
+  transmitCompressed: number;
+}
+
+/** uname(2), the uptime and the wall clock. */
+export interface HostCounters {
+  sysname: string;
+  nodename: string;
+  release: string;
+  version: string;
+  machine: string;
+  domainname: string;
+  /** `/proc/uptime`'s first figure. */
+  uptimeSeconds?: number;
+  /** The wall clock when the call read it, in seconds since the Unix epoch. */
+  time: number;
+}
+
+/** The calling process. */
+export interface ProcessCounters {
+  pid: number;
+  cpuUserSeconds: number;
+  cpuSystemSeconds: number;
+  residentBytes: number;
+  virtualBytes: number;
+  threads: number;
+  /** Entries of `/proc/self/fd`. */
+  openFds?: number;
+  /** The soft limit of open descriptors; Infinity when unlimited. */
+  maxFds?: number;
+  /** Seconds since the Unix epoch. */
+  startTime: number;
+  /** `/proc/self/io` read_bytes and write_bytes, where readable. */
+  readBytes?: number;
+  writtenBytes?: number;
+}
+
+/** One process of the process table (threads are not listed). */
+export interface ProcessEntry {
+  pid: number;
+  ppid: number;
+  name: string;
+  /** The state letter of `/proc/<pid>/stat` ("R", "S", "D", "Z", ...). */
+  state: string;
+  cpuUserSeconds: number;
+  cpuSystemSeconds: number;
+  residentBytes: number;
+  threads: number;
+  /** Seconds since the Unix epoch. */
+  startTime: number;
+}
+
+/** The record: one property per group asked for, in this order. */
+export interface Counters {
+  cpu?: CpuCounters;
+  memory?: MemoryCounters;
+  /** null when the process's control group cannot be found. */
+  cgroup?: CgroupCounters | null;
+  filesystems?: FilesystemCounters[];
+  disks?: DiskCounters[];
+  network?: NetworkCounters[];
+  host?: HostCounters;
+  process?: ProcessCounters;
+  processes?: ProcessEntry[];
+}
+
+export interface ReadCountersOptions {
+  /** Milliseconds to wait for a network file system's statvfs; 1000 by default. */
+  filesystemTimeout?: number;
+}
+
+/**
+ * Reads the groups asked for (every one but `processes` when `groups` is
+ * left out). Throws a TypeError for a name that is not a group.
+ */
+export declare function readCounters(groups?: readonly CounterGroup[], options?: ReadCountersOptions): Counters;
