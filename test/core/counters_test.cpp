@@ -127,6 +127,27 @@ TEST(Counters, CpuSecondsOfEveryProcessorLine) {
   EXPECT_EQ(cpu.load15, opt(3.08));
 }
 
+TEST(Counters, MemoryUnderTheKernelsNamesInBytes) {
+  // A kernel older than MemAvailable: its lines, no estimate added.
+  test::FakeOs old(test::fixture("meminfo-old-kernel"));
+  sc::MemoryCounters m = sc::read_memory(old);
+  ASSERT_EQ(m.entries.size(), 12u);
+  EXPECT_EQ(m.entries[0], (std::pair<std::string, double>{"MemTotal", 4000000.0 * 1024}));
+  EXPECT_EQ(m.entries[11], (std::pair<std::string, double>{"SwapFree", 524000.0 * 1024}));
+  for (const auto& [name, value] : m.entries) EXPECT_NE(name, "MemAvailable");
+
+  // Names with parentheses kept; counts without a unit stay counts.
+  test::FakeOs os;
+  os.files["proc/meminfo"] =
+      "Active(anon):     123 kB\nHugePages_Total:       8\nHugepagesize:    2048 kB\n";
+  m = sc::read_memory(os);
+  ASSERT_EQ(m.entries.size(), 3u);
+  EXPECT_EQ(m.entries[0], (std::pair<std::string, double>{"Active(anon)", 123.0 * 1024}));
+  EXPECT_EQ(m.entries[1], (std::pair<std::string, double>{"HugePages_Total", 8}));
+  EXPECT_EQ(m.entries[2], (std::pair<std::string, double>{"Hugepagesize", 2048.0 * 1024}));
+  EXPECT_TRUE(sc::read_memory(test::FakeOs{}).entries.empty());
+}
+
 TEST(Counters, TheCallingProcess) {
   test::ProcessOs os(test::fixture("counters-host"));
   os.getpid_fn = [] { return pid_t{4242}; };
