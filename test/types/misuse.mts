@@ -19,3 +19,10 @@ const model: string = gpu.model; // error TS18047
 const busy: number = getGpuInfo()!.usage; // error TS2322
 
 export const misused = [swapMiB, swapShare, idle, threads, share, model, busy];
+
+import { readCounters } from 'system_info_node/counters';
+
+const counters = readCounters(['cpu', 'cgroup']);
+const switches = counters.cpu.contextSwitches; // error TS18048
+const limit: number = counters.cgroup!.memoryMaxBytes; // error TS2322
+const unknownGroup = readCounters(['cpus']); // error TS2820
