@@ -37,17 +37,17 @@ const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 const cuttable = (text) => ({ cuttable: visible(text) });
 
 // The parts of a line, in order, while they fit in `columns`: a plain part
-// whole or not at all, a cuttable part cut to the columns left. The first
-// part that does not fit ends the line.
+// whole or not at all, a cuttable part (and the first, the line's label) cut
+// to the columns left. The first part that does not fit ends the line.
 function fit(columns, parts) {
   let line = '';
-  for (const part of parts) {
+  for (const [i, part] of parts.entries()) {
     const text = typeof part === 'string' ? part : part.cuttable;
     if (width(line) + width(text) <= columns) {
       line += text;
       continue;
     }
-    if (typeof part !== 'string') line += cut(text, columns - width(line));
+    if (i === 0 || typeof part !== 'string') line += cut(text, columns - width(line));
     break;
   }
   return line;
@@ -81,12 +81,12 @@ function usageLines(s, columns) {
   const room = Math.min(MAX_BAR, columns - 9 - 2 - figures);
   const barWidth = room >= MIN_BAR ? room : 0;
   const lines = rows.map((r) => fit(columns, [r.label, barWidth ? `${bar(r.percent, barWidth)} ` : '', `${r.shown} %`, ...r.rest]));
-  if (!('swapTotal' in m)) lines.push(fit(columns, ['swap     none']));
+  if (!('swapTotal' in m)) lines.push(fit(columns, ['swap     ', 'none']));
   return lines;
 }
 
 function diskLine(s, columns) {
-  if (!s.io) return fit(columns, ['disk     (first interval)']);
+  if (!s.io) return fit(columns, ['disk     ', '(first interval)']);
   return fit(columns, [
     'disk     ',
     `read ${kib(s.io.read)}`,
