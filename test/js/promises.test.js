@@ -78,6 +78,45 @@ test('calls in flight at once run at once', async () => {
   assert.ok(ms < 400, `${ms} ms`);
 });
 
+test('an Error thrown inside a worker reaches the promise with its type, message and code', async () => {
+  const { createPool } = require('../../lib/pool.js');
+  const pool = createPool([{ file: path.join(__dirname, 'fixtures', 'pool-module.js'), waiting: ['echoes'] }]);
+  assert.deepEqual(Object.keys(pool), ['fails', 'refuses', 'throwsAString', 'echoes']);
+  const cases = [
+    [() => pool.fails(), Error, 'Failed to create napi Object', 'GenericFailure'],
+    [() => pool.refuses('disk'), TypeError, '"disk" is not a group', 'ERR_INVALID_ARG_VALUE'],
+    [() => pool.throwsAString(), Error, 'plain text', undefined],
+  ];
+  for (const [call, type, message, code] of cases) {
+    await assert.rejects(call(), (err) => {
+      assert.equal(err.constructor, type);
+      assert.equal(err.message, message);
+      assert.equal(err.code, code);
+      assert.equal('code' in err, code !== undefined);
+      return true;
+    });
+  }
+  assert.deepEqual(await pool.echoes(1, 'two', [3], { four: 4 }), [1, 'two', [3], { four: 4 }]);
+});
+
+test('no call waits behind the calls that sample or wait for a child', async (t) => {
+  // Both workers of the reading lane running, so no start-up is measured.
+  await Promise.all([promises.getMemoryInfo(), promises.getHostInfo()]);
+  const settled = [];
+  const started = process.hrtime.bigint();
+  const track = (name, promise) => promise.then(() => settled.push([name, Number(process.hrtime.bigint() - started) / 1e6]));
+  const calls = [];
+  for (let i = 0; i < 8; i++) calls.push(track('getCpuInfo', promises.getCpuInfo()));
+  for (let i = 0; i < 4; i++) calls.push(track('getNetworkInfo', promises.getNetworkInfo()));
+  for (let i = 0; i < 4; i++) calls.push(track('getCurrentNetwork', promises.getCurrentNetwork()));
+  calls.push(track('getMemoryInfo', promises.getMemoryInfo()));
+  calls.push(track('getHostInfo', promises.getHostInfo()));
+  await Promise.all(calls);
+  t.diagnostic(`settled: ${settled.map(([name, ms]) => `${name} ${ms.toFixed(1)} ms`).join(', ')}`);
+  // Each sampling call sleeps 100 ms or more; the quick calls settle first.
+  assert.deepEqual(settled.slice(0, 2).map(([name]) => name).sort(), ['getHostInfo', 'getMemoryInfo']);
+});
+
 // The longest delay of a 10 ms interval timer while `work` runs.
 async function worstLateness(work) {
   let worst = 0;
