@@ -3,7 +3,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { spawnSync, execFileSync } = require('node:child_process');
+const { spawnSync } = require('node:child_process');
 
 const addon = require('../../index.js');
 const promises = require('../../lib/promises.js');
@@ -168,66 +168,4 @@ test('a worker that dies is replaced', async () => {
   await Promise.all(terminated);
   const m = await promises.getMemoryInfo();
   assert.ok(m.total > 0);
-});
-
-function hasTmux() {
-  try {
-    execFileSync('tmux', ['-V'], { stdio: 'ignore' });
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-test('the live view redraws in a terminal and restores it on Ctrl-C', { skip: !hasTmux() && 'tmux is not installed' }, async () => {
-  const session = `system-info-test-${process.pid}`;
-  const tmux = (...args) => execFileSync('tmux', ['-L', session, ...args], { encoding: 'utf8' });
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  const capture = () => tmux('capture-pane', '-p', '-t', session);
-  tmux('new-session', '-d', '-s', session, '-x', '120', '-y', '40', 'env PS1="ready$ " bash --norc --noprofile');
-  try {
-    await sleep(300);
-    tmux('send-keys', '-t', session, `${process.execPath} ${path.join(ROOT, 'bin/system-info.js')} --watch 1`, 'Enter');
-    let first = '';
-    for (let i = 0; i < 50 && !/cpu\s+\[/.test(first); i++) {
-      await sleep(100);
-      first = capture();
-    }
-    assert.match(first, /cpu\s+\[[#.]+\]/);
-    assert.match(first, /memory\s+\[[#.]+\]/);
-    assert.equal(tmux('display-message', '-p', '-t', session, '#{alternate_on}').trim(), '1');
-    await sleep(2100);
-    const second = capture();
-    const stamp = (screen) => /(\d\d:\d\d:\d\d) UTC/.exec(screen)?.[1];
-    assert.ok(stamp(first) && stamp(second), second);
-    assert.notEqual(stamp(second), stamp(first), 'the view did not redraw');
-    tmux('send-keys', '-t', session, 'C-c');
-    let after = '';
-    for (let i = 0; i < 50 && !/\nready\$$/.test(after.trimEnd()); i++) {
-      await sleep(100);
-      after = capture();
-    }
-    assert.equal(tmux('display-message', '-p', '-t', session, '#{alternate_on}').trim(), '0');
-    assert.equal(tmux('display-message', '-p', '-t', session, '#{cursor_flag}').trim(), '1');
-    assert.match(after.trimEnd(), /\nready\$$/);
-  } finally {
-    try {
-      tmux('kill-server');
-    } catch {
-      // already gone
-    }
-  }
-});
-
-test('the live view without a terminal prints a report per interval, or JSON lines', () => {
-  const bin = path.join(ROOT, 'bin/system-info.js');
-  const plain = spawnSync(process.execPath, [bin, '--watch', '0.3'], { encoding: 'utf8', timeout: 3000, killSignal: 'SIGTERM' });
-  const reports = plain.stdout.split('system-info --watch:').length - 1;
-  assert.ok(reports >= 2, plain.stdout);
-  assert.doesNotMatch(plain.stdout, /\x1b\[/, 'escape sequences without a terminal');
-
-  const json = spawnSync(process.execPath, [bin, '--watch', '0.3', '--json'], { encoding: 'utf8', timeout: 3000, killSignal: 'SIGTERM' });
-  const records = json.stdout.trim().split('\n').map((l) => JSON.parse(l));
-  assert.ok(records.length >= 2);
-  assert.deepEqual(Object.keys(records[0]).slice(0, 3), ['time', 'cpu', 'memory']);
 });

@@ -122,11 +122,28 @@ function hasTmux() {
   }
 }
 
-test('in a 40x10 terminal the live view fits, and a resize redraws it at the new size', { skip: !hasTmux() && 'tmux is not installed' }, async () => {
-  const session = `system-info-fit-${process.pid}`;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A detached tmux session of the given size running `command`, on a server
+// of its own; end() stops that server.
+function terminal(columns, rows, command) {
+  const session = `system-info-test-${process.pid}-${columns}x${rows}`;
   const tmux = (...args) => execFileSync('tmux', ['-L', session, ...args], { encoding: 'utf8' });
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  const capture = () => tmux('capture-pane', '-p', '-t', session).replace(/\n+$/, '').split('\n');
+  tmux('new-session', '-d', '-s', session, '-x', String(columns), '-y', String(rows), command);
+  const end = () => {
+    try {
+      tmux('kill-server');
+    } catch {
+      // already gone
+    }
+  };
+  return { tmux, session, end, capture: () => tmux('capture-pane', '-p', '-t', session) };
+}
+
+test('in a 40x10 terminal the live view fits, and a resize redraws it at the new size', { skip: !hasTmux() && 'tmux is not installed' }, async () => {
+  // A long interval: a redraw after the resize comes from the resize.
+  const { tmux, session, end, capture: screenText } = terminal(40, 10, `${process.execPath} ${CLI} --watch 600`);
+  const capture = () => screenText().replace(/\n+$/, '').split('\n');
   async function until(check) {
     let lines = [];
     for (let i = 0; i < 100 && !check(lines); i++) {
@@ -135,8 +152,6 @@ test('in a 40x10 terminal the live view fits, and a resize redraws it at the new
     }
     return lines;
   }
-  // A long interval: a redraw after the resize comes from the resize.
-  tmux('new-session', '-d', '-s', session, '-x', '40', '-y', '10', `${process.execPath} ${CLI} --watch 600`);
   try {
     const small = await until((lines) => lines.some((l) => l.startsWith('swap')));
     assert.equal(small.length, 10, small.join('\n'));
@@ -149,10 +164,50 @@ test('in a 40x10 terminal the live view fits, and a resize redraws it at the new
     assert.match(large[2], /^cpu {6}\[[#.]+\] /);
     assert.ok(large.length < 30 && large.length > 10, large.join('\n'));
   } finally {
-    try {
-      tmux('kill-server');
-    } catch {
-      // already gone
-    }
+    end();
   }
+});
+
+test('the live view redraws in a terminal and restores it on Ctrl-C', { skip: !hasTmux() && 'tmux is not installed' }, async () => {
+  const { tmux, capture, session, end } = terminal(120, 40, 'env PS1="ready$ " bash --norc --noprofile');
+  try {
+    await sleep(300);
+    tmux('send-keys', '-t', session, `${process.execPath} ${CLI} --watch 1`, 'Enter');
+    let first = '';
+    for (let i = 0; i < 50 && !/cpu\s+\[/.test(first); i++) {
+      await sleep(100);
+      first = capture();
+    }
+    assert.match(first, /cpu\s+\[[#.]+\]/);
+    assert.match(first, /memory\s+\[[#.]+\]/);
+    assert.equal(tmux('display-message', '-p', '-t', session, '#{alternate_on}').trim(), '1');
+    await sleep(2100);
+    const second = capture();
+    const stamp = (screen) => /(\d\d:\d\d:\d\d) UTC/.exec(screen)?.[1];
+    assert.ok(stamp(first) && stamp(second), second);
+    assert.notEqual(stamp(second), stamp(first), 'the view did not redraw');
+    tmux('send-keys', '-t', session, 'C-c');
+    let after = '';
+    for (let i = 0; i < 50 && !/\nready\$$/.test(after.trimEnd()); i++) {
+      await sleep(100);
+      after = capture();
+    }
+    assert.equal(tmux('display-message', '-p', '-t', session, '#{alternate_on}').trim(), '0');
+    assert.equal(tmux('display-message', '-p', '-t', session, '#{cursor_flag}').trim(), '1');
+    assert.match(after.trimEnd(), /\nready\$$/);
+  } finally {
+    end();
+  }
+});
+
+test('the live view without a terminal prints a report per interval, or JSON lines', () => {
+  const plain = spawnSync(process.execPath, [CLI, '--watch', '0.3'], { encoding: 'utf8', timeout: 3000, killSignal: 'SIGTERM' });
+  const reports = plain.stdout.split('system-info --watch:').length - 1;
+  assert.ok(reports >= 2, plain.stdout);
+  assert.doesNotMatch(plain.stdout, /\x1b\[/, 'escape sequences without a terminal');
+
+  const json = spawnSync(process.execPath, [CLI, '--watch', '0.3', '--json'], { encoding: 'utf8', timeout: 3000, killSignal: 'SIGTERM' });
+  const records = json.stdout.trim().split('\n').map((l) => JSON.parse(l));
+  assert.ok(records.length >= 2);
+  assert.deepEqual(Object.keys(records[0]).slice(0, 3), ['time', 'cpu', 'memory']);
 });
