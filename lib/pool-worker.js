@@ -5,9 +5,12 @@
 
 const { parentPort } = require('node:worker_threads');
 
+const modules = new Map(); // file -> its exports, loaded on first call
+
 parentPort.on('message', ({ id, file, name, args }) => {
   try {
-    parentPort.postMessage({ id, value: require(file)[name](...args) });
+    if (!modules.has(file)) modules.set(file, require(file));
+    parentPort.postMessage({ id, value: modules.get(file)[name](...args) });
   } catch (err) {
     parentPort.postMessage({ id, error: { name: err?.name, message: err?.message ?? String(err), code: err?.code } });
   }
