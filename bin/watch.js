@@ -66,21 +66,24 @@ function title(s, seconds, columns) {
   return titles.find((t) => width(t) <= columns) ?? cut(titles.at(-1), columns);
 }
 
-// Processor, memory and swap, each a bar and its figures; the bars share a
-// width that leaves room for the widest figures.
+// Processor, memory and swap, each a bar, its share and its figures (and
+// the processor's model name, cut to fit); the bars share a width that
+// leaves room for the widest share and figures.
 function usageLines(s, columns) {
   const m = s.memory;
   const rows = [
-    { label: 'cpu      ', percent: s.cpu.usage, shown: String(s.cpu.usage).padStart(3), rest: [`   `, cuttable(s.cpu.modelName)] },
-    { label: 'memory   ', percent: m.usage, shown: m.usage.toFixed(1).padStart(5), rest: [`  ${m.used} of ${m.total} MiB`] },
+    { label: 'cpu      ', percent: s.cpu.usage, share: String(s.cpu.usage).padStart(3), figures: '', name: s.cpu.modelName },
+    { label: 'memory   ', percent: m.usage, share: m.usage.toFixed(1).padStart(5), figures: `  ${m.used} of ${m.total} MiB` },
   ];
   if ('swapTotal' in m) {
-    rows.push({ label: 'swap     ', percent: m.swapUsage, shown: m.swapUsage.toFixed(1).padStart(5), rest: [`  ${m.swapUsed} of ${m.swapTotal} MiB`] });
+    rows.push({ label: 'swap     ', percent: m.swapUsage, share: m.swapUsage.toFixed(1).padStart(5), figures: `  ${m.swapUsed} of ${m.swapTotal} MiB` });
   }
-  const figures = Math.max(...rows.map((r) => width(` ${r.shown} %`) + width(r.rest.filter((p) => typeof p === 'string').join(''))));
-  const room = Math.min(MAX_BAR, columns - 9 - 2 - figures);
+  const widest = Math.max(...rows.map((r) => width(` ${r.share} %${r.figures}`)));
+  const room = Math.min(MAX_BAR, columns - 9 - 2 - widest);
   const barWidth = room >= MIN_BAR ? room : 0;
-  const lines = rows.map((r) => fit(columns, [r.label, barWidth ? `${bar(r.percent, barWidth)} ` : '', `${r.shown} %`, ...r.rest]));
+  const lines = rows.map((r) =>
+    fit(columns, [r.label, barWidth ? `${bar(r.percent, barWidth)} ` : '', `${r.share} %`, r.figures, ...(r.name === undefined ? [] : ['   ', cuttable(r.name)])]),
+  );
   if (!('swapTotal' in m)) lines.push(fit(columns, ['swap     ', 'none']));
   return lines;
 }
