@@ -328,3 +328,24 @@ test('no call starts a process', (t) => {
   assert.equal(execs.length, 1, execs.join('\n'));
   assert.deepEqual(forks, []);
 });
+
+test('worker threads load the module each and read the same record shape', async () => {
+  const { Worker } = require('node:worker_threads');
+  const source = `
+    const { parentPort, workerData } = require('node:worker_threads');
+    const { readCounters } = require(workerData);
+    const c = readCounters(['host', 'disks', 'filesystems']);
+    parentPort.postMessage({ keys: Object.keys(c), nodename: c.host.nodename, disks: c.disks.map((d) => d.device), mounts: c.filesystems.length });`;
+  const replies = await Promise.all(Array.from({ length: 6 }, () => new Promise((resolve, reject) => {
+    const w = new Worker(source, { eval: true, workerData: ENTRY });
+    w.once('message', resolve);
+    w.once('error', reject);
+  })));
+  const own = readCounters(['host', 'disks', 'filesystems']);
+  for (const reply of replies) {
+    assert.deepEqual(reply.keys, ['filesystems', 'disks', 'host']);
+    assert.equal(reply.nodename, own.host.nodename);
+    assert.deepEqual(reply.disks, own.disks.map((d) => d.device));
+    assert.equal(reply.mounts, own.filesystems.length);
+  }
+});
