@@ -153,11 +153,13 @@ function usage() {
   return (
     `usage: system-info [--json] [facet ...]\n` +
     `       system-info --watch [seconds] [--json]   (a live view, every second by default)\n` +
+    `       system-info serve [--listen HOST:PORT]   (a Prometheus exporter; serve --help)\n` +
     `facets: ${names} (process takes a pid)\n`
   );
 }
 
 function main(argv) {
+  if (argv[0] === 'serve') return require('./serve.js').main(argv.slice(1));
   const json = argv.includes('--json');
   const watchAt = argv.indexOf('--watch');
   if (watchAt >= 0) {
