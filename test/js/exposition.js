@@ -257,3 +257,104 @@ function prometheusBinaries() {
 }
 
 module.exports = { sampleRecord, parseExposition, prometheusBinaries };
+
+// Servers the tests start: each is stopped by its pid when the test file
+// ends (test.after) and, whatever happens, when this process exits.
+const started = new Set();
+process.on('exit', () => {
+  for (const child of started) {
+    try {
+      process.kill(child.pid, 'SIGKILL');
+    } catch {}
+  }
+});
+
+function spawnServer(command, args, options = {}) {
+  const { spawn } = require('node:child_process');
+  const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
+  started.add(child);
+  child.output = '';
+  child.stdout.on('data', (d) => (child.output += d));
+  child.stderr.on('data', (d) => (child.output += d));
+  child.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  child.exited.then(() => started.delete(child));
+  return child;
+}
+
+// Stops a server by its pid (SIGTERM, then SIGKILL after 5 s); resolves with
+// how it ended.
+async function stopServer(child) {
+  if (!started.has(child)) return child.exited;
+  try {
+    process.kill(child.pid, 'SIGTERM');
+  } catch {}
+  const timer = setTimeout(() => {
+    try {
+      process.kill(child.pid, 'SIGKILL');
+    } catch {}
+  }, 5000);
+  const how = await child.exited;
+  clearTimeout(timer);
+  return how;
+}
+
+function stopAllServers() {
+  return Promise.all([...started].map(stopServer));
+}
+
+// A loopback port nothing listens on at the moment.
+function freePort() {
+  const net = require('node:net');
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// Resolves once the server's output holds a line matching `re` (its match),
+// rejects if it exits first or after `ms`.
+function waitForOutput(child, re, ms = 10000) {
+  return new Promise((resolve, reject) => {
+    const check = () => {
+      const m = re.exec(child.output);
+      if (m) {
+        cleanup();
+        resolve(m);
+      }
+    };
+    const onExit = () => {
+      cleanup();
+      reject(new Error(`exited before ${re}: ${child.output}`));
+    };
+    const timer = setTimeout(() => {
+      cleanup();
+      reject(new Error(`no ${re} within ${ms} ms: ${child.output}`));
+    }, ms);
+    const cleanup = () => {
+      clearTimeout(timer);
+      child.stdout.off('data', check);
+      child.stderr.off('data', check);
+      child.off('exit', onExit);
+    };
+    child.stdout.on('data', check);
+    child.stderr.on('data', check);
+    child.on('exit', onExit);
+    check();
+  });
+}
+
+// `system-info serve` on a free loopback port; resolves with the child and
+// its port once it listens.
+async function startServe(args = []) {
+  const path = require('node:path');
+  const cli = path.join(__dirname, '..', '..', 'bin', 'system-info.js');
+  const child = spawnServer(process.execPath, [cli, 'serve', '--listen', '127.0.0.1:0', ...args]);
+  const [, port] = await waitForOutput(child, /metrics at http:\/\/127\.0\.0\.1:(\d+)\/metrics/);
+  return { child, port: Number(port) };
+}
+
+Object.assign(module.exports, { spawnServer, stopServer, stopAllServers, freePort, waitForOutput, startServe });
