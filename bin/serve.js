@@ -31,12 +31,11 @@ const USAGE =
 
 // "HOST:PORT", "[IPv6]:PORT", ":PORT" (loopback) or "PORT".
 function parseListen(text) {
-  const m = /^(?:\[([^\]]*)\]|([^:]*))?:?(\d+)$/.exec(text);
+  const m = /^(?:\[([^\]]+)\]:|([^:[\]]*):)?(\d{1,5})$/.exec(text);
   if (!m) return null;
   const port = Number(m[3]);
-  if (!(port >= 0 && port <= 65535)) return null;
-  const host = m[1] ?? (m[2] || DEFAULT_HOST);
-  return { host, port };
+  if (port > 65535) return null;
+  return { host: m[1] ?? (m[2] || DEFAULT_HOST), port };
 }
 
 function parseArgs(argv) {
