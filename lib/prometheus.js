@@ -445,7 +445,16 @@ function register(registry, options) {
   };
   // The family names come from one record read now: /proc/meminfo's fields
   // and the rest are fixed for the life of the host.
+  // All or nothing: a name the registry has already (prom-client's default
+  // process_* families, most likely) is refused before any is added.
   const names = familyNames(o);
+  const taken = names.filter(([name]) => registry.getSingleMetric?.(name) !== undefined).map(([name]) => name);
+  if (taken.length > 0) {
+    throw new Error(
+      `A metric with the name ${taken[0]} has already been registered` +
+        (taken[0].startsWith('process_') ? ' (pass { process: false } beside prom-client\'s default metrics)' : ''),
+    );
+  }
   for (const [name, type, help] of names) {
     registry.registerMetric({
       name,

@@ -205,6 +205,7 @@ function parseExposition(text) {
   const done = new Set();
   const lines = text === '' ? [] : text.slice(0, -1).split('\n');
   for (const [i, line] of lines.entries()) {
+    if (line === '') continue; // the format ignores empty lines
     const where = `line ${i + 1}: ${JSON.stringify(line)}`;
     let m = /^# (HELP|TYPE) ([a-zA-Z_:][a-zA-Z0-9_:]*) (.*)$/.exec(line);
     if (m) {
@@ -229,8 +230,10 @@ function parseExposition(text) {
     m = /^([a-zA-Z_:][a-zA-Z0-9_:]*)(\{(?:[a-zA-Z_][a-zA-Z0-9_]*="(?:[^"\\\n]|\\[\\"n])*",?)*\})? (\S+)$/.exec(line);
     if (!m) throw new Error(`not a sample (${where})`);
     const [, name, labelText = '', valueText] = m;
-    if (name !== current) throw new Error(`sample outside its family (${where})`);
-    if (!/^([+-]?(\d+\.?\d*([eE][+-]?\d+)?|\.\d+([eE][+-]?\d+)?)|[+-]Inf|NaN)$/.test(valueText)) {
+    const histogram = /^(histogram|summary)$/.test(families.get(current)?.type) && [`${current}_bucket`, `${current}_sum`, `${current}_count`].includes(name);
+    if (name !== current && !histogram) throw new Error(`sample outside its family (${where})`);
+    // Go's ParseFloat: the infinities and NaN in any case.
+    if (!/^([+-]?(\d+\.?\d*([eE][+-]?\d+)?|\.\d+([eE][+-]?\d+)?)|[+-]?inf(inity)?|nan)$/i.test(valueText)) {
       throw new Error(`bad value (${where})`);
     }
     const labels = {};
@@ -240,9 +243,9 @@ function parseExposition(text) {
     }
     const key = `${name}${labelText}`;
     if (series.has(key)) throw new Error(`series written twice (${where})`);
-    const value = valueText === '+Inf' ? Infinity : valueText === '-Inf' ? -Infinity : Number(valueText);
+    const value = /inf/i.test(valueText) ? (valueText.startsWith('-') ? -Infinity : Infinity) : Number(valueText);
     series.set(key, value);
-    families.get(name).samples.push({ labels, value });
+    families.get(current).samples.push({ labels, value });
   }
   return { families, series };
 }
