@@ -70,6 +70,4 @@ CpuCounters read_cpu(const platform::Os& os) {
 
 MemoryCounters read_memory(const platform::Os&) { return {}; }
 
-std::optional<CgroupCounters> read_cgroup(const platform::Os&) { return std::nullopt; }
-
 }  // namespace system_info_counters
