@@ -1,7 +1,6 @@
 // The host's counters in the Prometheus text exposition format 0.0.4, under
 // the node exporter's names (host), cAdvisor's (the control group) and
 // prom-client's defaults (the calling process).
-import type { IncomingMessage, ServerResponse } from 'node:http';
 import type { Counters } from './counters';
 
 export interface PrometheusOptions {
@@ -50,5 +49,22 @@ export interface RegistryLike {
  */
 export declare function register(registry?: RegistryLike, options?: PrometheusOptions): string[];
 
-/** A request listener answering GET /metrics; other paths 404. */
-export declare function handler(options?: PrometheusOptions): (req: IncomingMessage, res: ServerResponse) => void;
+/** What the handler reads of a request (node:http's IncomingMessage has it). */
+export interface RequestLike {
+  url?: string;
+  method?: string;
+}
+
+/** What the handler uses of a response (node:http's ServerResponse has it). */
+export interface ResponseLike {
+  writeHead(statusCode: number, headers?: Record<string, string | number>): unknown;
+  end(body?: Uint8Array | string): unknown;
+  readonly destroyed?: boolean;
+  readonly writableEnded?: boolean;
+}
+
+/**
+ * A request listener for node:http's createServer: GET or HEAD of /metrics
+ * answers the exposition, other paths 404, other methods 405.
+ */
+export declare function handler(options?: PrometheusOptions): (req: RequestLike, res: ResponseLike) => void;

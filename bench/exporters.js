@@ -1,0 +1,160 @@
+'use strict';
+
+// Benchmarks of the exporters (figures, not pass or fail; the machine is
+// shared and noisy, so each is a ratio of two things measured in the same
+// run):
+//   scrape   `system-info serve` against Debian's node exporter limited to the
+//            matching collectors, both on loopback, scraped in turn over one
+//            kept-alive connection each; medians of 300 scrapes each
+//            (target: at most 0.25x)
+//   otel     one collection of HostMetrics on the OpenTelemetry SDK against
+//            the SDK recording the same data points from constants through
+//            one batch callback (target: at most 1.5x)
+//   memory   resident memory of `system-info serve` after 1,000 and after
+//            10,000 scrapes (target: flat)
+// The scrape and memory rows need Debian's prometheus-node-exporter unpacked
+// as .ci/run does; they are skipped, saying so, without it.
+
+const http = require('node:http');
+const fs = require('node:fs');
+
+const { MeterProvider, MetricReader } = require('@opentelemetry/sdk-metrics');
+
+const { HostMetrics } = require('../lib/opentelemetry.js');
+const { prometheusBinaries, spawnServer, stopAllServers, freePort, waitForOutput, startServe } = require('../test/js/exposition.js');
+
+const SCRAPES = 300;
+const OTEL_ROUNDS = 300;
+const MEMORY_SCRAPES = 10_000;
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const ms = (x) => `${x.toFixed(3)} ms`;
+
+function scrape(agent, port) {
+  return new Promise((resolve, reject) => {
+    const start = process.hrtime.bigint();
+    http
+      .get({ host: '127.0.0.1', port, path: '/metrics', agent }, (res) => {
+        let bytes = 0;
+        res.on('data', (d) => (bytes += d.length));
+        res.on('end', () => {
+          if (res.statusCode !== 200) reject(new Error(`status ${res.statusCode}`));
+          else resolve({ ms: Number(process.hrtime.bigint() - start) / 1e6, bytes });
+        });
+      })
+      .on('error', reject);
+  });
+}
+
+function rssKiB(pid) {
+  const m = /^VmRSS:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
+  return Number(m[1]);
+}
+
+async function scrapeBench(binaries) {
+  const nodePort = await freePort();
+  const node = spawnServer(binaries.nodeExporter, [
+    `--web.listen-address=127.0.0.1:${nodePort}`,
+    '--collector.disable-defaults',
+    ...['cpu', 'meminfo', 'filesystem', 'diskstats', 'netdev', 'stat', 'loadavg', 'uname'].map((c) => `--collector.${c}`),
+  ]);
+  await waitForOutput(node, /Listening on/);
+  const ours = await startServe();
+  const agents = { ours: new http.Agent({ keepAlive: true, maxSockets: 1 }), node: new http.Agent({ keepAlive: true, maxSockets: 1 }) };
+  const times = { ours: [], node: [] };
+  const bytes = {};
+  for (let i = 0; i < 20; i++) {
+    await scrape(agents.ours, ours.port);
+    await scrape(agents.node, nodePort);
+  }
+  for (let i = 0; i < SCRAPES; i++) {
+    // Interleaved, the first of each pair alternating.
+    const order = i % 2 ? ['ours', 'node'] : ['node', 'ours'];
+    for (const who of order) {
+      const r = await scrape(agents[who], who === 'ours' ? ours.port : nodePort);
+      times[who].push(r.ms);
+      bytes[who] = r.bytes;
+    }
+  }
+  const o = median(times.ours);
+  const n = median(times.node);
+  console.log(`scrape   system-info serve ${ms(o)} (${bytes.ours} bytes), node exporter ${ms(n)} (${bytes.node} bytes): ${(o / n).toFixed(3)}x (target <= 0.25x), medians of ${SCRAPES} each`);
+
+  // Resident memory of serve over many scrapes.
+  for (let i = times.ours.length + 20; i < 1000; i++) await scrape(agents.ours, ours.port);
+  const at1000 = rssKiB(ours.child.pid);
+  for (let i = 1000; i < MEMORY_SCRAPES; i++) await scrape(agents.ours, ours.port);
+  const at10000 = rssKiB(ours.child.pid);
+  console.log(`memory   system-info serve resident ${at1000} KiB after 1,000 scrapes, ${at10000} KiB after ${MEMORY_SCRAPES.toLocaleString('en')} (${at10000 - at1000 >= 0 ? '+' : ''}${at10000 - at1000} KiB)`);
+  agents.ours.destroy();
+  agents.node.destroy();
+  await stopAllServers();
+}
+
+class Reader extends MetricReader {
+  async onForceFlush() {}
+  async onShutdown() {}
+}
+
+async function otelBench() {
+  // HostMetrics, collected directly.
+  const reader = new Reader();
+  const provider = new MeterProvider({ readers: [reader] });
+  new HostMetrics({ meterProvider: provider }).start();
+  const first = await reader.collect();
+  const metrics = first.resourceMetrics.scopeMetrics.flatMap((s) => s.metrics);
+  const count = metrics.reduce((n, m) => n + m.dataPoints.length, 0);
+
+  // The SDK alone: the same instruments, and one batch callback observing
+  // the same data points (attributes and values kept in memory).
+  const constReader = new Reader();
+  const constProvider = new MeterProvider({ readers: [constReader] });
+  const meter = constProvider.getMeter('constants');
+  const create = (m) => {
+    const options = { unit: m.descriptor.unit, description: m.descriptor.description };
+    if (m.dataPointType === 0 /* GAUGE */) return meter.createObservableGauge(m.descriptor.name, options);
+    return m.isMonotonic ? meter.createObservableCounter(m.descriptor.name, options) : meter.createObservableUpDownCounter(m.descriptor.name, options);
+  };
+  const observed = metrics.map((m) => [create(m), m.dataPoints.map((p) => [p.value, p.attributes])]);
+  meter.addBatchObservableCallback(
+    (result) => {
+      for (const [instrument, pointsOf] of observed) for (const [value, attributes] of pointsOf) result.observe(instrument, value, attributes);
+    },
+    observed.map(([instrument]) => instrument),
+  );
+
+  const timesOurs = [];
+  const timesConst = [];
+  for (let i = 0; i < 20; i++) {
+    await reader.collect();
+    await constReader.collect();
+  }
+  for (let i = 0; i < OTEL_ROUNDS; i++) {
+    let t = process.hrtime.bigint();
+    await reader.collect();
+    timesOurs.push(Number(process.hrtime.bigint() - t) / 1e6);
+    t = process.hrtime.bigint();
+    await constReader.collect();
+    timesConst.push(Number(process.hrtime.bigint() - t) / 1e6);
+  }
+  const o = median(timesOurs);
+  const c = median(timesConst);
+  console.log(`otel     HostMetrics collection ${ms(o)}, SDK from constants ${ms(c)}: ${(o / c).toFixed(3)}x (target <= 1.5x), ${count} data points in ${metrics.length} instruments, medians of ${OTEL_ROUNDS}`);
+  console.log('         (the deprecated host-metrics package: 9.2 ms per collection as measured for the issue; not run here)');
+  await provider.shutdown();
+  await constProvider.shutdown();
+}
+
+(async () => {
+  const binaries = prometheusBinaries();
+  if (binaries) await scrapeBench(binaries);
+  else console.log("scrape   skipped: Debian's prometheus-node-exporter is not unpacked (.ci/run does it)");
+  await otelBench();
+})().catch(async (err) => {
+  console.error(err);
+  await stopAllServers();
+  process.exitCode = 1;
+});
