@@ -11,9 +11,19 @@ constexpr double kSectorBytes = 512;
 double seconds(std::uint64_t ms) { return static_cast<double>(ms) / 1000; }
 double count(std::uint64_t n) { return static_cast<double>(n); }
 
-std::optional<double> scaled(const std::optional<std::uint64_t>& value, double by) {
-  if (!value) return std::nullopt;
-  return static_cast<double>(*value) * by;
+std::optional<double> count(const std::optional<std::uint64_t>& n) {
+  if (!n) return std::nullopt;
+  return count(*n);
+}
+
+std::optional<double> bytes(const std::optional<std::uint64_t>& sectors) {
+  if (!sectors) return std::nullopt;
+  return count(*sectors) * kSectorBytes;
+}
+
+std::optional<double> seconds(const std::optional<std::uint64_t>& ms) {
+  if (!ms) return std::nullopt;
+  return seconds(*ms);
 }
 
 }  // namespace
@@ -39,12 +49,12 @@ std::vector<DiskCounters> read_disks(const platform::Os& os) {
         .ioInProgress = count(d.in_progress),
         .ioSeconds = seconds(d.io_ms),
         .ioWeightedSeconds = seconds(d.weighted_io_ms),
-        .discardsCompleted = scaled(d.discards_completed, 1),
-        .discardsMerged = scaled(d.discards_merged, 1),
-        .discardedBytes = scaled(d.sectors_discarded, kSectorBytes),
-        .discardSeconds = scaled(d.discard_ms, 1.0 / 1000),
-        .flushesCompleted = scaled(d.flushes_completed, 1),
-        .flushSeconds = scaled(d.flush_ms, 1.0 / 1000),
+        .discardsCompleted = count(d.discards_completed),
+        .discardsMerged = count(d.discards_merged),
+        .discardedBytes = bytes(d.sectors_discarded),
+        .discardSeconds = seconds(d.discard_ms),
+        .flushesCompleted = count(d.flushes_completed),
+        .flushSeconds = seconds(d.flush_ms),
     });
   }
   return disks;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "counters.h"
-#include "mount_table.h"
+#include "platform/mounts.h"
 #include "space.h"
 
 namespace system_info_counters {
@@ -21,28 +21,25 @@ void fill(FilesystemCounters& fs, const SpaceAnswer& answer) {
     case SpaceAnswer::Kind::figures:
       break;
   }
-  const struct statvfs& v = answer.figures;
-  // Block counts are in units of f_frsize; a file system that leaves it 0
-  // means f_bsize.
-  double unit = static_cast<double>(v.f_frsize != 0 ? v.f_frsize : v.f_bsize);
-  fs.sizeBytes = static_cast<double>(v.f_blocks) * unit;
-  fs.freeBytes = static_cast<double>(v.f_bfree) * unit;
-  fs.availableBytes = static_cast<double>(v.f_bavail) * unit;
-  fs.files = static_cast<double>(v.f_files);
-  fs.filesFree = static_cast<double>(v.f_ffree);
+  const platform::FileSystemSpace& v = answer.figures;
+  fs.sizeBytes = static_cast<double>(v.total);
+  fs.freeBytes = static_cast<double>(v.free);
+  fs.availableBytes = static_cast<double>(v.available);
+  fs.files = static_cast<double>(v.files);
+  fs.filesFree = static_cast<double>(v.files_free);
 }
 
 }  // namespace
 
 std::vector<FilesystemCounters> read_filesystems(const platform::Os& os, const Options& options) {
-  std::vector<MountLine> mounts = read_mount_table(os);
+  std::vector<platform::MountEntry> mounts = platform::read_mounts(os);
   std::vector<FilesystemCounters> out;
   out.reserve(mounts.size());
-  for (MountLine& m : mounts) {
+  for (platform::MountEntry& m : mounts) {
     FilesystemCounters& fs = out.emplace_back();
     fs.device = std::move(m.device);
     fs.mountPoint = std::move(m.mount_point);
-    fs.fsType = std::move(m.fs_type);
+    fs.fsType = std::move(m.type);
     fs.readOnly = m.read_only;
   }
   // Every question that may hang is started before any is awaited, so that

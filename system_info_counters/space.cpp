@@ -56,8 +56,10 @@ Registry& registry() {
 
 SpaceAnswer statvfs_answer(const platform::Os& os, const char* path) {
   SpaceAnswer a;
-  if (os.statvfs(path, &a.figures) == 0) {
+  // read_space returns as soon as statvfs fails, errno as it left it.
+  if (std::optional<platform::FileSystemSpace> space = platform::read_space(os, path)) {
     a.kind = SpaceAnswer::Kind::figures;
+    a.figures = *space;
   } else {
     a.kind = SpaceAnswer::Kind::failed;
     a.error = errno;

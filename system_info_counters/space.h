@@ -4,8 +4,6 @@
 // for a hard NFS mount.
 #pragma once
 
-#include <sys/statvfs.h>
-
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -13,6 +11,7 @@
 #include <string_view>
 
 #include "platform/os.h"
+#include "platform/space.h"
 
 namespace system_info_counters {
 
@@ -26,7 +25,7 @@ bool may_hang(std::string_view fs_type);
 struct SpaceAnswer {
   enum class Kind { figures, failed, timeout } kind = Kind::timeout;
   int error = 0;
-  struct statvfs figures {};
+  platform::FileSystemSpace figures;
 };
 
 // A question asked on a helper thread: `begin` starts it (or joins the one
