@@ -49,7 +49,6 @@ const EXPECTED = {
   'container.cpu.time': ['counter', 's', ['cpu.mode']],
   'container.memory.usage': ['counter', 'By', []],
 };
-const MEMORY = ['system.memory.usage', 'system.memory.limit', 'system.paging.usage'];
 
 // Attribute values must be one of the conventions' values of that attribute.
 const ENUMS = {
@@ -108,17 +107,18 @@ test('every instrument has the conventions\' name, unit, kind and attributes', a
     }
   };
   for (const name of Object.keys(EXPECTED)) {
-    if (MEMORY.includes(name) || (name.startsWith('container.') && !before.cgroup)) continue;
+    if (name.startsWith('container.') && !before.cgroup) continue;
     check(name);
   }
   assert.deepEqual([...collected.keys()].filter((n) => !(n in EXPECTED)), [], 'no instrument outside the table');
-  await t.test('the memory instruments', { todo: before.memory?.MemTotal === undefined && 'the counters record has no memory figures yet' }, () => {
-    for (const name of MEMORY) check(name);
-    // The states the conventions keep: used and available, together the limit.
-    const usage = points(metrics, 'system.memory.usage');
-    assert.deepEqual(usage.map((p) => p.attributes['system.memory.state']).sort(), ['available', 'used']);
-    assert.equal(usage[0].value + usage[1].value, points(metrics, 'system.memory.limit')[0].value);
-  });
+  // The memory states the conventions keep: used and available, together the limit.
+  const usage = points(metrics, 'system.memory.usage');
+  assert.deepEqual(usage.map((p) => p.attributes['system.memory.state']).sort(), ['available', 'used']);
+  assert.equal(usage[0].value + usage[1].value, points(metrics, 'system.memory.limit')[0].value);
+  assert.equal(points(metrics, 'system.memory.limit')[0].value, before.memory.MemTotal);
+  const paging = points(metrics, 'system.paging.usage');
+  assert.deepEqual(paging.map((p) => p.attributes['system.paging.state']).sort(), ['free', 'used']);
+  assert.equal(paging[0].value + paging[1].value, before.memory.SwapTotal);
 });
 
 test('the values agree with counters records read before and after the collection', async () => {

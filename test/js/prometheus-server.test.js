@@ -117,7 +117,7 @@ test('Prometheus scrapes system-info serve and the node exporter, and they agree
     }
   });
 
-  await t.test('total memory is equal', { todo: (await byJob('node_memory_MemTotal_bytes'))['system-info'] === undefined && 'the counters record has no memory figures yet' }, async () => {
+  await t.test('total memory is equal', async () => {
     const total = await byJob('node_memory_MemTotal_bytes');
     assert.ok(total.node > 0);
     assert.equal(total['system-info'], total.node);
