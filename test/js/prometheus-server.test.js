@@ -55,6 +55,9 @@ test('Prometheus scrapes system-info serve and the node exporter, and they agree
     '--collector.netdev.device-exclude=^$',
   ]);
   ours = await startServe(['--collector.netdev.device-exclude=']);
+  // The first scrape starts the reader's worker; done here, it does not
+  // skew the first sample Prometheus takes (its time is the scrape's start).
+  await (await fetch(`http://127.0.0.1:${ours.port}/metrics`)).text();
   prometheusPort = await freePort();
   const config = path.join(scratch, 'prometheus.yml');
   fs.writeFileSync(
@@ -74,16 +77,16 @@ test('Prometheus scrapes system-info serve and the node exporter, and they agree
   ]);
   await waitForOutput(prometheus, /Server is ready to receive web requests/, 20_000);
 
-  // Target discovery takes about 6 s; then three more scrapes of each so that
+  // Target discovery takes about 6 s; then five more scrapes of each so that
   // rates have samples to work on.
   const deadline = Date.now() + 20_000;
   let up = {};
   while (Date.now() < deadline) {
     up = await byJob('count_over_time(up[1m]) * on(job) group_left up');
-    if (up['system-info'] >= 4 && up.node >= 4) break;
+    if (up['system-info'] >= 6 && up.node >= 6) break;
     await sleep(500);
   }
-  assert.ok(up['system-info'] >= 4 && up.node >= 4, `both targets up for 4 scrapes within 20 s: ${JSON.stringify(up)}`);
+  assert.ok(up['system-info'] >= 6 && up.node >= 6, `both targets up for 6 scrapes within 20 s: ${JSON.stringify(up)}`);
 
   await t.test('our target is up and scrapes without error', async () => {
     assert.deepEqual(await byJob('up'), { 'system-info': 1, node: 1 });
@@ -111,9 +114,9 @@ test('Prometheus scrapes system-info serve and the node exporter, and they agree
     const cpus = await byJob('count(node_cpu_seconds_total{mode="idle"}) by (job)');
     assert.equal(cpus['system-info'], cpus.node);
     // Every CPU spends one second per second in some mode.
-    const busy = await byJob('sum(rate(node_cpu_seconds_total[5s])) by (job)');
+    const busy = await byJob('sum(rate(node_cpu_seconds_total[6s])) by (job)');
     for (const job of ['system-info', 'node']) {
-      assert.ok(Math.abs(busy[job] - cpus[job]) <= 0.25 * cpus[job], `${job}: ${busy[job]} CPU seconds per second for ${cpus[job]} CPUs`);
+      assert.ok(Math.abs(busy[job] - cpus[job]) <= 0.25 * cpus[job], `${job}: ${busy[job]} CPU seconds per second for ${cpus[job]} CPUs (${JSON.stringify(busy)})`);
     }
   });
 
