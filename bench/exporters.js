@@ -11,7 +11,8 @@
 //            the SDK recording the same data points from constants through
 //            one batch callback (target: at most 1.5x)
 //   memory   resident memory of `system-info serve` after 1,000 and after
-//            10,000 scrapes (target: flat)
+//            10,000 scrapes, and the heap of metrics() called in this
+//            process as often (target: flat)
 // The scrape and memory rows need Debian's prometheus-node-exporter unpacked
 // as .ci/run does; they are skipped, saying so, without it.
 
@@ -126,32 +127,61 @@ async function otelBench() {
     observed.map(([instrument]) => instrument),
   );
 
-  const timesOurs = [];
-  const timesConst = [];
+  // Wall time of each collection, and the time the main thread was busy
+  // during it (the counters are read on a worker meanwhile).
+  const wall = { ours: [], constants: [] };
+  const busy = { ours: [], constants: [] };
+  const timed = async (who, r) => {
+    const elu = performance.eventLoopUtilization();
+    const t = process.hrtime.bigint();
+    await r.collect();
+    wall[who].push(Number(process.hrtime.bigint() - t) / 1e6);
+    busy[who].push(performance.eventLoopUtilization(elu).active);
+  };
   for (let i = 0; i < 20; i++) {
     await reader.collect();
     await constReader.collect();
   }
   for (let i = 0; i < OTEL_ROUNDS; i++) {
-    let t = process.hrtime.bigint();
-    await reader.collect();
-    timesOurs.push(Number(process.hrtime.bigint() - t) / 1e6);
-    t = process.hrtime.bigint();
-    await constReader.collect();
-    timesConst.push(Number(process.hrtime.bigint() - t) / 1e6);
+    await timed('ours', reader);
+    await timed('constants', constReader);
   }
-  const o = median(timesOurs);
-  const c = median(timesConst);
+  const o = median(wall.ours);
+  const c = median(wall.constants);
   console.log(`otel     HostMetrics collection ${ms(o)}, SDK from constants ${ms(c)}: ${(o / c).toFixed(3)}x (target <= 1.5x), ${count} data points in ${metrics.length} instruments, medians of ${OTEL_ROUNDS}`);
+  const bo = median(busy.ours);
+  const bc = median(busy.constants);
+  console.log(`         main thread busy: HostMetrics ${ms(bo)}, SDK from constants ${ms(bc)}: ${(bo / bc).toFixed(3)}x`);
   console.log('         (the deprecated host-metrics package: 9.2 ms per collection as measured for the issue; not run here)');
   await provider.shutdown();
   await constProvider.shutdown();
+}
+
+// metrics() in this process: its heap after a full collection at 1,000 and
+// at 10,000 scrapes (resident memory also counts the young generation, which
+// V8 grows with the allocation rate before it levels off).
+async function inProcessMemory() {
+  const { metrics } = require('../lib/prometheus.js');
+  const at = {};
+  for (let i = 1; i <= MEMORY_SCRAPES; i++) {
+    await metrics();
+    if (i === 1000 || i === MEMORY_SCRAPES) {
+      global.gc?.();
+      const m = process.memoryUsage();
+      at[i] = { heap: m.heapUsed >> 10, rss: m.rss >> 10 };
+    }
+  }
+  const last = at[MEMORY_SCRAPES];
+  console.log(
+    `memory   metrics() in process: heap used ${at[1000].heap} KiB after 1,000, ${last.heap} KiB after ${MEMORY_SCRAPES.toLocaleString('en')}; resident ${at[1000].rss} KiB, ${last.rss} KiB${global.gc ? '' : ' (run with --expose-gc for the heap after a collection)'}`,
+  );
 }
 
 (async () => {
   const binaries = prometheusBinaries();
   if (binaries) await scrapeBench(binaries);
   else console.log("scrape   skipped: Debian's prometheus-node-exporter is not unpacked (.ci/run does it)");
+  await inProcessMemory();
   await otelBench();
 })().catch(async (err) => {
   console.error(err);
