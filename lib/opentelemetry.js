@@ -10,7 +10,11 @@
 // constants of @opentelemetry/semantic-conventions/incubating, written out
 // here so that package is not needed at run time).
 
-const { defaultExclusions } = require('./prometheus.js');
+const { DEFAULTS, excludes, resolveExclusions } = require('./exclusions.js');
+
+// The Prometheus defaults, but every interface: lo's traffic is traffic.
+const EXCLUSIONS = { ...DEFAULTS, netDevicesExclude: null };
+delete EXCLUSIONS.netClassDevicesExclude;
 
 // Attribute names.
 const CPU_MODE = 'cpu.mode';
@@ -86,12 +90,6 @@ const DIRECTIONS = {
   ],
 };
 
-function excluded(re, value) {
-  if (re === null) return false;
-  re.lastIndex = 0;
-  return re.test(value);
-}
-
 // The attribute sets of system.cpu.time, kept across collections.
 const cpuAttributes = new Map();
 function cpuModeAttributes(cpu) {
@@ -136,7 +134,7 @@ function record(c, o, result, I) {
     const seen = new Set();
     for (const f of c.filesystems) {
       if (f.sizeBytes === undefined) continue;
-      if (excluded(o.mountPointsExclude, f.mountPoint) || excluded(o.fsTypesExclude, f.fsType)) continue;
+      if (excludes(o.mountPointsExclude, f.mountPoint) || excludes(o.fsTypesExclude, f.fsType)) continue;
       const key = `${f.device}\0${f.mountPoint}\0${f.fsType}`;
       if (seen.has(key)) continue;
       seen.add(key);
@@ -155,7 +153,7 @@ function record(c, o, result, I) {
   }
   if (c.disks) {
     for (const d of c.disks) {
-      if (excluded(o.diskDevicesExclude, d.device)) continue;
+      if (excludes(o.diskDevicesExclude, d.device)) continue;
       observe(result, I['system.disk.io_time'], d.ioSeconds, { [SYSTEM_DEVICE]: d.device });
       for (const [direction, bytes, ops, seconds, merged] of DIRECTIONS.disk) {
         const attributes = { [SYSTEM_DEVICE]: d.device, [DISK_DIRECTION]: direction };
@@ -168,7 +166,7 @@ function record(c, o, result, I) {
   }
   if (c.network) {
     for (const n of c.network) {
-      if (excluded(o.netDevicesExclude, n.device)) continue;
+      if (excludes(o.netDevicesExclude, n.device)) continue;
       for (const [direction, bytes, packets, dropped, errors] of DIRECTIONS.network) {
         const attributes = { [INTERFACE]: n.device, [NETWORK_DIRECTION]: direction };
         observe(result, I['system.network.io'], n[bytes], attributes);
@@ -211,14 +209,7 @@ class HostMetrics {
    */
   constructor(config = {}) {
     if (config === null || typeof config !== 'object') throw new TypeError('HostMetrics takes an options object');
-    const o = { process: config.process !== false, filesystemTimeout: config.filesystemTimeout };
-    for (const key of ['mountPointsExclude', 'fsTypesExclude', 'diskDevicesExclude', 'netDevicesExclude']) {
-      const value = config[key];
-      const fallback = key === 'netDevicesExclude' ? null : defaultExclusions[key];
-      if (value === undefined) o[key] = fallback;
-      else if (value === null || value instanceof RegExp) o[key] = value;
-      else throw new TypeError(`${key} must be a RegExp, or null for no exclusion`);
-    }
+    const o = { process: config.process !== false, filesystemTimeout: config.filesystemTimeout, ...resolveExclusions(config, EXCLUSIONS) };
     this._options = o;
     this._name = config.name ?? 'system_info_node';
     this._meterProvider = config.meterProvider;

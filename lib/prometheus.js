@@ -12,16 +12,7 @@
 
 const CONTENT_TYPE = 'text/plain; version=0.0.4; charset=utf-8';
 
-// The node exporter's default exclusions (its flags of the same meaning).
-const DEFAULTS = Object.freeze({
-  mountPointsExclude: /^\/(dev|proc|run|sys|mnt|media|var\/lib\/docker\/.+|var\/lib\/containers\/storage\/.+)($|\/)/,
-  fsTypesExclude:
-    /^(autofs|binfmt_misc|bpf|cgroup2?|configfs|debugfs|devpts|devtmpfs|fusectl|hugetlbfs|iso9660|mqueue|nsfs|overlay|proc|procfs|pstore|rpc_pipefs|securityfs|selinuxfs|squashfs|sysfs|tracefs)$/,
-  diskDevicesExclude: /^(ram|loop|fd|(h|s|v|xv)d[a-z]|nvme\d+n\d+p)\d+$/,
-  netDevicesExclude: /^lo$/,
-  netClassDevicesExclude: null,
-});
-const EXCLUSIONS = Object.keys(DEFAULTS);
+const { DEFAULTS, excludes, resolveExclusions } = require('./exclusions.js');
 
 // ---------------------------------------------------------------- label text
 
@@ -277,12 +268,6 @@ function distinct(entries, labelsOf) {
   return [kept, labels];
 }
 
-function passes(re, value) {
-  if (re === null) return true;
-  re.lastIndex = 0;
-  return !re.test(value);
-}
-
 // Writes every family of the record into the sink.
 function collect(c, o, sink) {
   const cpu = c.cpu;
@@ -302,14 +287,14 @@ function collect(c, o, sink) {
   }
   if (c.disks) {
     const [disks, labels] = distinct(
-      c.disks.filter((d) => passes(o.diskDevicesExclude, d.device)),
+      c.disks.filter((d) => !excludes(o.diskDevicesExclude, d.device)),
       (d) => labelSet(['device', d.device]),
     );
     listFamilies(sink, DISK_FAMILIES, disks, labels);
   }
   if (c.filesystems) {
     const [mounts, labels] = distinct(
-      c.filesystems.filter((f) => passes(o.mountPointsExclude, f.mountPoint) && passes(o.fsTypesExclude, f.fsType)),
+      c.filesystems.filter((f) => !excludes(o.mountPointsExclude, f.mountPoint) && !excludes(o.fsTypesExclude, f.fsType)),
       (f) => labelSet(['device', f.device, 'fstype', f.fsType, 'mountpoint', f.mountPoint]),
     );
     listFamilies(sink, FILESYSTEM_FAMILIES, mounts, labels);
@@ -329,11 +314,11 @@ function collect(c, o, sink) {
   }
   if (c.network) {
     const [counted, countedLabels] = distinct(
-      c.network.filter((n) => passes(o.netDevicesExclude, n.device)),
+      c.network.filter((n) => !excludes(o.netDevicesExclude, n.device)),
       (n) => labelSet(['device', n.device]),
     );
     const [classed, classedLabels] = distinct(
-      c.network.filter((n) => passes(o.netClassDevicesExclude, n.device)),
+      c.network.filter((n) => !excludes(o.netClassDevicesExclude, n.device)),
       (n) => labelSet(['device', n.device]),
     );
     sink.family('node_network_info', 'gauge', 'Interface details, in labels; the value is always 1.');
@@ -383,14 +368,11 @@ function collect(c, o, sink) {
 
 function resolveOptions(options = {}) {
   if (options === null || typeof options !== 'object') throw new TypeError('options must be an object');
-  const o = { process: options.process !== false, filesystemTimeout: options.filesystemTimeout };
-  for (const key of EXCLUSIONS) {
-    const value = options[key];
-    if (value === undefined) o[key] = DEFAULTS[key];
-    else if (value === null || value instanceof RegExp) o[key] = value;
-    else throw new TypeError(`options.${key} must be a RegExp, or null for no exclusion`);
-  }
-  return o;
+  return {
+    process: options.process !== false,
+    filesystemTimeout: options.filesystemTimeout,
+    ...resolveExclusions(options, DEFAULTS),
+  };
 }
 
 const GROUPS = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host'];
