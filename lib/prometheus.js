@@ -480,20 +480,23 @@ function handler(options) {
       res.writeHead(405, { Allow: 'GET, HEAD', 'Content-Type': 'text/plain; charset=utf-8' }).end('Method not allowed\n');
       return;
     }
-    read(o).then(
-      (counters) => {
-        if (res.destroyed || res.writableEnded) return;
+    read(o)
+      .then((counters) => {
         const sink = new TextSink();
         collect(counters, o, sink);
-        const body = Buffer.from(sink.text, 'utf8');
-        res.writeHead(200, { 'Content-Type': CONTENT_TYPE, 'Content-Length': body.length });
-        res.end(req.method === 'HEAD' ? undefined : body);
-      },
-      (err) => {
-        if (res.destroyed || res.writableEnded) return;
-        res.writeHead(500, { 'Content-Type': 'text/plain; charset=utf-8' }).end(`Reading the counters failed: ${err.message}\n`);
-      },
-    );
+        return Buffer.from(sink.text, 'utf8');
+      })
+      .then(
+        (body) => {
+          if (res.destroyed || res.writableEnded) return;
+          res.writeHead(200, { 'Content-Type': CONTENT_TYPE, 'Content-Length': body.length });
+          res.end(req.method === 'HEAD' ? undefined : body);
+        },
+        (err) => {
+          if (res.destroyed || res.writableEnded) return;
+          res.writeHead(500, { 'Content-Type': 'text/plain; charset=utf-8' }).end(`Reading the counters failed: ${err.message}\n`);
+        },
+      );
   };
 }
 
