@@ -209,3 +209,20 @@ test('one batch callback, one counters read per collection; stop() ends the reco
   }
   assert.throws(() => new HostMetrics({ netDevicesExclude: 'lo' }), TypeError);
 });
+
+test('without a meter provider HostMetrics records on the global one of @opentelemetry/api', async () => {
+  const api = require('@opentelemetry/api');
+  const exporter = new InMemoryMetricExporter(AggregationTemporality.CUMULATIVE);
+  const reader = new PeriodicExportingMetricReader({ exporter, exportIntervalMillis: 3_600_000 });
+  const meterProvider = new MeterProvider({ readers: [reader] });
+  assert.equal(api.metrics.setGlobalMeterProvider(meterProvider), true);
+  try {
+    new HostMetrics({ name: 'global-host' }).start();
+    await reader.forceFlush();
+    const scope = exporter.getMetrics().at(-1).scopeMetrics.find((s) => s.scope.name === 'global-host');
+    assert.ok(scope.metrics.some((m) => m.descriptor.name === 'system.cpu.time' && m.dataPoints.length > 0));
+  } finally {
+    api.metrics.disable();
+    await meterProvider.shutdown();
+  }
+});
