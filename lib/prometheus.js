@@ -252,24 +252,45 @@ function listFamilies(sink, families, entries, labels) {
   }
 }
 
+// The label sets of devices, mounts and interfaces, kept from one scrape to
+// the next: the names rarely change, so their escaped text is built once.
+// A name not seen in the last two scrapes is forgotten (interfaces come and
+// go), so the cache stays the size of the host.
+const labelCache = { current: new Map(), previous: new Map() };
+
+function rotateLabelCache() {
+  labelCache.previous = labelCache.current;
+  labelCache.current = new Map();
+}
+
+function cachedLabels(key, pairs) {
+  let set = labelCache.current.get(key);
+  if (set === undefined) {
+    set = labelCache.previous.get(key) ?? labelSet(pairs());
+    labelCache.current.set(key, set);
+  }
+  return set;
+}
+
 // Entries whose label set has been seen already are dropped: two series of
 // the same labels would fail the whole scrape.
-function distinct(entries, labelsOf) {
+function distinct(entries, keyOf, pairsOf) {
   const seen = new Set();
   const kept = [];
   const labels = [];
   for (const e of entries) {
-    const l = labelsOf(e);
-    if (seen.has(l.text)) continue;
-    seen.add(l.text);
+    const set = cachedLabels(keyOf(e), () => pairsOf(e));
+    if (seen.has(set.text)) continue;
+    seen.add(set.text);
     kept.push(e);
-    labels.push(l);
+    labels.push(set);
   }
   return [kept, labels];
 }
 
 // Writes every family of the record into the sink.
 function collect(c, o, sink) {
+  rotateLabelCache();
   const cpu = c.cpu;
   if (cpu) {
     scalar(sink, 'node_boot_time_seconds', 'gauge', 'When the system booted, in seconds since the Unix epoch.', cpu.bootTime);
@@ -288,14 +309,16 @@ function collect(c, o, sink) {
   if (c.disks) {
     const [disks, labels] = distinct(
       c.disks.filter((d) => !excludes(o.diskDevicesExclude, d.device)),
-      (d) => labelSet(['device', d.device]),
+      (d) => `disk\0${d.device}`,
+      (d) => ['device', d.device],
     );
     listFamilies(sink, DISK_FAMILIES, disks, labels);
   }
   if (c.filesystems) {
     const [mounts, labels] = distinct(
       c.filesystems.filter((f) => !excludes(o.mountPointsExclude, f.mountPoint) && !excludes(o.fsTypesExclude, f.fsType)),
-      (f) => labelSet(['device', f.device, 'fstype', f.fsType, 'mountpoint', f.mountPoint]),
+      (f) => `fs\0${f.device}\0${f.fsType}\0${f.mountPoint}`,
+      (f) => ['device', f.device, 'fstype', f.fsType, 'mountpoint', f.mountPoint],
     );
     listFamilies(sink, FILESYSTEM_FAMILIES, mounts, labels);
   }
@@ -315,11 +338,13 @@ function collect(c, o, sink) {
   if (c.network) {
     const [counted, countedLabels] = distinct(
       c.network.filter((n) => !excludes(o.netDevicesExclude, n.device)),
-      (n) => labelSet(['device', n.device]),
+      (n) => `net\0${n.device}`,
+      (n) => ['device', n.device],
     );
     const [classed, classedLabels] = distinct(
       c.network.filter((n) => !excludes(o.netClassDevicesExclude, n.device)),
-      (n) => labelSet(['device', n.device]),
+      (n) => `net\0${n.device}`,
+      (n) => ['device', n.device],
     );
     sink.family('node_network_info', 'gauge', 'Interface details, in labels; the value is always 1.');
     for (const n of classed) {

@@ -208,8 +208,11 @@ test('the same series twice (a mount seen twice) is written once', () => {
   const record = sampleRecord();
   record.filesystems.push({ ...record.filesystems[0] });
   record.network.push({ ...record.network[1] });
+  // Two names that differ only in bytes that are not UTF-8 write the same labels.
+  record.filesystems.push({ ...record.filesystems[1], mountPoint: '/srv/\uD800' }, { ...record.filesystems[1], mountPoint: '/srv/\uDBFF' });
   const { series } = parseExposition(prometheus.render(record, { netDevicesExclude: null }));
   assert.equal(series.get('node_filesystem_size_bytes{device="/dev/vda1",fstype="ext4",mountpoint="/"}'), 1_000_000 + 4096 * 1000);
+  assert.equal(series.get('node_filesystem_size_bytes{device="/dev/vda2",fstype="xfs",mountpoint="/srv/\uFFFD"}'), 2_000_000 + 4096 * 1000);
 });
 
 test('promtool reads the exposition without a parse error', { skip: !binaries && NO_BINARIES }, () => {
