@@ -11,8 +11,9 @@
 //            the SDK recording the same data points from constants through
 //            one batch callback (target: at most 1.5x)
 //   memory   resident memory of `system-info serve` after 1,000 and after
-//            10,000 scrapes, and the heap of metrics() called in this
-//            process as often (target: flat)
+//            10,000 scrapes (also with V8's young generation held to 1 MB),
+//            and the heap of metrics() called in this process as often
+//            (target: flat)
 // The scrape and memory rows need Debian's prometheus-node-exporter unpacked
 // as .ci/run does; they are skipped, saying so, without it.
 
@@ -84,12 +85,22 @@ async function scrapeBench(binaries) {
   const n = median(times.node);
   console.log(`scrape   system-info serve ${ms(o)} (${bytes.ours} bytes), node exporter ${ms(n)} (${bytes.node} bytes): ${(o / n).toFixed(3)}x (target <= 0.25x), medians of ${SCRAPES} each`);
 
-  // Resident memory of serve over many scrapes.
-  for (let i = times.ours.length + 20; i < 1000; i++) await scrape(agents.ours, ours.port);
-  const at1000 = rssKiB(ours.child.pid);
-  for (let i = 1000; i < MEMORY_SCRAPES; i++) await scrape(agents.ours, ours.port);
-  const at10000 = rssKiB(ours.child.pid);
-  console.log(`memory   system-info serve resident ${at1000} KiB after 1,000 scrapes, ${at10000} KiB after ${MEMORY_SCRAPES.toLocaleString('en')} (${at10000 - at1000 >= 0 ? '+' : ''}${at10000 - at1000} KiB)`);
+  // Resident memory of serve over many scrapes: as it runs, and with V8's
+  // young generation held to 1 MB (which shows whether growth is garbage V8
+  // has not yet needed to collect, or memory kept).
+  const memory = async (port, pid, agent) => {
+    for (let i = 0; i < 1000; i++) await scrape(agent, port);
+    const at1000 = rssKiB(pid);
+    for (let i = 1000; i < MEMORY_SCRAPES; i++) await scrape(agent, port);
+    return [at1000, rssKiB(pid)];
+  };
+  const growth = ([a, b], how) =>
+    `memory   system-info serve${how} resident ${a} KiB after 1,000 scrapes, ${b} KiB after ${MEMORY_SCRAPES.toLocaleString('en')} (${b - a >= 0 ? '+' : ''}${b - a} KiB)`;
+  console.log(growth(await memory(ours.port, ours.child.pid, agents.ours), ''));
+  const small = await startServe([], ['--max-semi-space-size=1']);
+  const smallAgent = new http.Agent({ keepAlive: true, maxSockets: 1 });
+  console.log(growth(await memory(small.port, small.child.pid, smallAgent), ' --max-semi-space-size=1'));
+  smallAgent.destroy();
   agents.ours.destroy();
   agents.node.destroy();
   await stopAllServers();

@@ -350,12 +350,12 @@ function waitForOutput(child, re, ms = 10000) {
   });
 }
 
-// `system-info serve` on a free loopback port; resolves with the child and
-// its port once it listens.
-async function startServe(args = []) {
+// `system-info serve` on a free loopback port (under Node.js flags when
+// given); resolves with the child and its port once it listens.
+async function startServe(args = [], nodeFlags = []) {
   const path = require('node:path');
   const cli = path.join(__dirname, '..', '..', 'bin', 'system-info.js');
-  const child = spawnServer(process.execPath, [cli, 'serve', '--listen', '127.0.0.1:0', ...args]);
+  const child = spawnServer(process.execPath, [...nodeFlags, cli, 'serve', '--listen', '127.0.0.1:0', ...args]);
   const [, port] = await waitForOutput(child, /metrics at http:\/\/127\.0\.0\.1:(\d+)\/metrics/);
   return { child, port: Number(port) };
 }
