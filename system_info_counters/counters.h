@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/os.h"
+#include "platform/stat.h"
 #include "record.h"
 
 namespace system_info_counters {
@@ -54,15 +55,16 @@ struct Options {
 Counters read_counters(const platform::Os& os, Groups groups, const Options& options);
 
 // One group each.
-CpuCounters read_cpu(const platform::Os& os);
+CpuCounters read_cpu(const platform::Os& os, const platform::StatFigures& stat);
 MemoryCounters read_memory(const platform::Os& os);
 std::optional<CgroupCounters> read_cgroup(const platform::Os& os);
 std::vector<FilesystemCounters> read_filesystems(const platform::Os& os, const Options& options);
 std::vector<DiskCounters> read_disks(const platform::Os& os);
 std::vector<NetworkCounters> read_network(const platform::Os& os);
 HostCounters read_host(const platform::Os& os);
-ProcessCounters read_process(const platform::Os& os);
-std::vector<ProcessEntry> read_processes(const platform::Os& os);
+// `boot_time`: seconds since the epoch, for the start times.
+ProcessCounters read_process(const platform::Os& os, double boot_time);
+std::vector<ProcessEntry> read_processes(const platform::Os& os, double boot_time);
 
 // Clock ticks (USER_HZ) of /proc/<pid>/stat and /proc/stat per second:
 // sysconf(_SC_CLK_TCK), 100 (Linux's value on every architecture) when it

@@ -13,9 +13,8 @@ std::optional<double> number(const std::optional<std::uint64_t>& n) {
 
 }  // namespace
 
-CpuCounters read_cpu(const platform::Os& os) {
+CpuCounters read_cpu(const platform::Os& os, const platform::StatFigures& stat) {
   CpuCounters c;
-  platform::StatFigures stat = platform::read_stat(os);
   double hz = ticks_per_second(os);
   auto s = [hz](std::uint64_t ticks) { return static_cast<double>(ticks) / hz; };
   c.cpus.reserve(stat.processors.size());

@@ -11,7 +11,6 @@
 #include "platform/pid_limits.h"
 #include "platform/pid_stat.h"
 #include "platform/process_table.h"
-#include "platform/stat.h"
 
 namespace system_info_counters {
 namespace {
@@ -44,7 +43,7 @@ std::optional<double> open_fds(const platform::Os& os) {
 
 }  // namespace
 
-ProcessCounters read_process(const platform::Os& os) {
+ProcessCounters read_process(const platform::Os& os, double boot_time) {
   ProcessCounters p;
   p.pid = number(static_cast<std::uint64_t>(os.getpid()));
   std::string text;
@@ -56,7 +55,7 @@ ProcessCounters read_process(const platform::Os& os) {
       p.residentBytes = number(stat->resident_pages) * page_size(os);
       p.virtualBytes = number(stat->virtual_bytes);
       p.threads = number(stat->threads.value_or(0));
-      p.startTime = number(platform::boot_time(os)) + number(stat->start_ticks) / hz;
+      p.startTime = boot_time + number(stat->start_ticks) / hz;
     }
   }
   p.openFds = open_fds(os);
@@ -73,12 +72,11 @@ ProcessCounters read_process(const platform::Os& os) {
   return p;
 }
 
-std::vector<ProcessEntry> read_processes(const platform::Os& os) {
+std::vector<ProcessEntry> read_processes(const platform::Os& os, double boot_time) {
   platform::ProcessTable table = platform::ProcessTable::read_processes(os);
   std::vector<ProcessEntry> out;
   if (table.entries().empty()) return out;
   double hz = ticks_per_second(os);
-  double boot = number(platform::boot_time(os));
   out.reserve(table.entries().size());
   for (const platform::ProcessEntry& e : table.entries()) {
     out.push_back(ProcessEntry{
@@ -90,7 +88,7 @@ std::vector<ProcessEntry> read_processes(const platform::Os& os) {
         .cpuSystemSeconds = number(e.system_ticks) / hz,
         .residentBytes = number(e.resident),
         .threads = number(e.threads.value_or(0)),
-        .startTime = boot + number(e.start_ticks) / hz,
+        .startTime = boot_time + number(e.start_ticks) / hz,
     });
   }
   return out;

@@ -103,7 +103,7 @@ TEST(Counters, NetworkCountersAndState) {
 
 TEST(Counters, CpuSecondsOfEveryProcessorLine) {
   test::ProcessOs os(test::fixture("counters-host"));
-  sc::CpuCounters cpu = sc::read_cpu(os);
+  sc::CpuCounters cpu = sc::read_cpu(os, platform::read_stat(os));
   ASSERT_EQ(cpu.cpus.size(), 2u);
   EXPECT_EQ(cpu.cpus[1].cpu, 3);
   EXPECT_EQ(cpu.cpus[1].user, 2.01);
@@ -151,7 +151,7 @@ TEST(Counters, MemoryUnderTheKernelsNamesInBytes) {
 TEST(Counters, TheCallingProcess) {
   test::ProcessOs os(test::fixture("counters-host"));
   os.getpid_fn = [] { return pid_t{4242}; };
-  sc::ProcessCounters p = sc::read_process(os);
+  sc::ProcessCounters p = sc::read_process(os, 1'700'000'000);
   EXPECT_EQ(p.pid, 4242);
   EXPECT_EQ(p.cpuUserSeconds, 12.34);
   EXPECT_EQ(p.cpuSystemSeconds, 5.67);
@@ -167,12 +167,12 @@ TEST(Counters, TheCallingProcess) {
   // Unreadable sources leave their figures off, never 0.
   test::ProcessOs bare;
   bare.getpid_fn = [] { return pid_t{7}; };
-  sc::ProcessCounters q = sc::read_process(bare);
+  sc::ProcessCounters q = sc::read_process(bare, 0);
   EXPECT_EQ(q.openFds, nullopt);
   EXPECT_EQ(q.maxFds, nullopt);
   EXPECT_EQ(q.readBytes, nullopt);
   bare.files["proc/self/limits"] = "Max open files            unlimited            unlimited            files\n";
-  EXPECT_EQ(sc::read_process(bare).maxFds, opt(kInf));
+  EXPECT_EQ(sc::read_process(bare, 0).maxFds, opt(kInf));
 }
 
 struct CgroupCase {

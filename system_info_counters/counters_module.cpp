@@ -1,4 +1,4 @@
-#include "module.h"
+#include "counters_module.h"
 
 #include <cmath>
 #include <string_view>
