@@ -361,3 +361,61 @@ async function startServe(args = [], nodeFlags = []) {
 }
 
 Object.assign(module.exports, { spawnServer, stopServer, stopAllServers, freePort, waitForOutput, startServe });
+
+// Debian's Prometheus on a free loopback port, scraping each job's target
+// every second, its configuration and data in a scratch folder removed when
+// it is stopped with stopPrometheus(). Resolves once it serves queries, with
+// a `query(expr)` that gives the result of an instant query.
+async function startPrometheus(binaries, jobs) {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const path = require('node:path');
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'system-info-prometheus-'));
+  const port = await freePort();
+  const config = path.join(scratch, 'prometheus.yml');
+  fs.writeFileSync(
+    config,
+    [
+      'global: { scrape_interval: 1s, scrape_timeout: 900ms }',
+      'scrape_configs:',
+      ...Object.entries(jobs).map(([job, target]) => `  - { job_name: ${job}, static_configs: [{ targets: ['${target}'] }] }`),
+      '',
+    ].join('\n'),
+  );
+  const child = spawnServer(binaries.prometheus, [
+    `--config.file=${config}`,
+    `--storage.tsdb.path=${path.join(scratch, 'data')}`,
+    `--web.listen-address=127.0.0.1:${port}`,
+  ]);
+  await waitForOutput(child, /Server is ready to receive web requests/, 20_000);
+  const query = async (expr) => {
+    const url = new URL(`http://127.0.0.1:${port}/api/v1/query`);
+    url.searchParams.set('query', expr);
+    const body = await (await fetch(url)).json();
+    if (body.status !== 'success') throw new Error(`${expr}: ${JSON.stringify(body)}`);
+    return body.data.result;
+  };
+  return { child, port, scratch, query };
+}
+
+async function stopPrometheus(prometheus) {
+  if (!prometheus) return;
+  await stopServer(prometheus.child);
+  require('node:fs').rmSync(prometheus.scratch, { recursive: true, force: true });
+}
+
+// Polls until every job has been up for `scrapes` scrapes, for at most
+// `ms` (Prometheus discovers its targets in about 6 s); gives the counts.
+async function waitForScrapes(prometheus, jobs, scrapes, ms = 20_000) {
+  const deadline = Date.now() + ms;
+  let up = {};
+  while (Date.now() < deadline) {
+    const result = await prometheus.query('count_over_time(up[1m]) * on(job) group_left up');
+    up = Object.fromEntries(result.map((r) => [r.metric.job, Number(r.value[1])]));
+    if (jobs.every((job) => up[job] >= scrapes)) break;
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  }
+  return up;
+}
+
+Object.assign(module.exports, { startPrometheus, stopPrometheus, waitForScrapes });

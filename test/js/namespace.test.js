@@ -3,21 +3,33 @@
 // In a private mount namespace, tmpfs mounts whose points hold a double
 // quote, a backslash, a line feed, a tab and a byte that is not UTF-8:
 // `system-info serve` writes them escaped as the text format says, the rest
-// of the exposition intact, and promtool (Prometheus's own parser) reads it.
+// of the exposition intact, and promtool and a Prometheus scraping it read
+// them back as they are.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
-const { parseExposition, prometheusBinaries, spawnServer, stopAllServers, waitForOutput } = require('./exposition.js');
+const {
+  parseExposition,
+  prometheusBinaries,
+  spawnServer,
+  stopAllServers,
+  waitForOutput,
+  startPrometheus,
+  stopPrometheus,
+  waitForScrapes,
+} = require('./exposition.js');
 
 const CLI = path.join(__dirname, '..', '..', 'bin', 'system-info.js');
 const isRoot = process.getuid?.() === 0;
 const hasUnshare = spawnSync('unshare', ['--version']).status === 0;
 
 let base;
+let prometheus;
 test.after(async () => {
+  await stopPrometheus(prometheus);
   await stopAllServers();
   // The mounts went with the namespace; their empty directories remain.
   if (base) require('node:fs').rmSync(base, { recursive: true, force: true });
@@ -36,7 +48,7 @@ echo "base=$base"
 exec "$0" "$1" serve --listen 127.0.0.1:0 "--collector.filesystem.mount-points-exclude=^/(proc|sys|dev)($|/)"
 `;
 
-test('mount points with quotes, backslashes, line feeds and bad bytes are escaped in the exposition', { skip: (!isRoot || !hasUnshare) && 'needs root and unshare for a mount namespace' }, async () => {
+test('mount points with quotes, backslashes, line feeds and bad bytes are escaped in the exposition', { skip: (!isRoot || !hasUnshare) && 'needs root and unshare for a mount namespace', timeout: 60_000 }, async (t) => {
   const child = spawnServer('unshare', ['-m', '--propagation', 'private', 'sh', '-c', SCRIPT, process.execPath, CLI]);
   [, base] = await waitForOutput(child, /base=(\S+)\n/);
   const [, port] = await waitForOutput(child, /metrics at http:\/\/127\.0\.0\.1:(\d+)\/metrics/);
@@ -60,9 +72,18 @@ test('mount points with quotes, backslashes, line feeds and bad bytes are escape
   assert.ok(series.get('node_boot_time_seconds') > 0);
   assert.ok(series.has('node_filesystem_size_bytes{device="tmpfs",fstype="tmpfs",mountpoint="' + base.replace(/\\/g, '\\\\') + '/a \\"quoted\\" dir"}'));
 
+  // Prometheus's own parser: promtool reads it, and a Prometheus scraping it
+  // has every mount point back as it was.
   const binaries = prometheusBinaries();
-  if (binaries) {
-    const run = spawnSync(binaries.promtool, ['check', 'metrics'], { input: text, encoding: 'utf8' });
-    assert.ok(run.status === 0 || run.status === 3, `promtool exit ${run.status}: ${run.stdout}${run.stderr}`);
-  }
+  if (!binaries) return t.skip("Debian's prometheus package is not unpacked (.ci/run does it)");
+  const run = spawnSync(binaries.promtool, ['check', 'metrics'], { input: text, encoding: 'utf8' });
+  assert.ok(run.status === 0 || run.status === 3, `promtool exit ${run.status}: ${run.stdout}${run.stderr}`);
+  prometheus = await startPrometheus(binaries, { 'system-info': `127.0.0.1:${port}` });
+  const up = await waitForScrapes(prometheus, ['system-info'], 1);
+  assert.ok(up['system-info'] >= 1, `scraped within 20 s: ${JSON.stringify(up)}`);
+  const result = await prometheus.query(`node_filesystem_size_bytes{mountpoint=~"(?s)${base}/.*"}`);
+  assert.deepEqual(
+    result.map((r) => r.metric.mountpoint.slice(base.length + 1)).sort(),
+    Object.keys(expected).sort(),
+  );
 });

@@ -7,46 +7,39 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
-const { prometheusBinaries, spawnServer, stopAllServers, freePort, waitForOutput, startServe } = require('./exposition.js');
+const {
+  prometheusBinaries,
+  spawnServer,
+  stopAllServers,
+  freePort,
+  startServe,
+  startPrometheus,
+  stopPrometheus,
+  waitForScrapes,
+} = require('./exposition.js');
 
 const binaries = prometheusBinaries();
 const skip = !binaries && 'Debian\'s prometheus and prometheus-node-exporter are not unpacked (.ci/run does it)';
 
 const NODE_COLLECTORS = ['cpu', 'meminfo', 'filesystem', 'diskstats', 'netdev', 'netclass', 'stat', 'loadavg', 'uname'];
 
-let prometheusPort;
+let prometheus;
 let ours;
-let scratch;
 
 test.after(async () => {
+  await stopPrometheus(prometheus);
   await stopAllServers();
-  if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
 });
-
-async function query(expr, time) {
-  const url = new URL(`http://127.0.0.1:${prometheusPort}/api/v1/query`);
-  url.searchParams.set('query', expr);
-  if (time !== undefined) url.searchParams.set('time', String(time));
-  const body = await (await fetch(url)).json();
-  assert.equal(body.status, 'success', `${expr}: ${JSON.stringify(body)}`);
-  return body.data.result;
-}
 
 // The one value of an instant query, by job.
 async function byJob(expr) {
-  const result = await query(expr);
+  const result = await prometheus.query(expr);
   return Object.fromEntries(result.map((r) => [r.metric.job, Number(r.value[1])]));
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
 test('Prometheus scrapes system-info serve and the node exporter, and they agree', { skip, timeout: 90_000 }, async (t) => {
-  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'system-info-prometheus-'));
   const nodePort = await freePort();
   spawnServer(binaries.nodeExporter, [
     `--web.listen-address=127.0.0.1:${nodePort}`,
@@ -58,44 +51,21 @@ test('Prometheus scrapes system-info serve and the node exporter, and they agree
   // The first scrape starts the reader's worker; done here, it does not
   // skew the first sample Prometheus takes (its time is the scrape's start).
   await (await fetch(`http://127.0.0.1:${ours.port}/metrics`)).text();
-  prometheusPort = await freePort();
-  const config = path.join(scratch, 'prometheus.yml');
-  fs.writeFileSync(
-    config,
-    [
-      'global: { scrape_interval: 1s, scrape_timeout: 900ms }',
-      'scrape_configs:',
-      `  - { job_name: system-info, static_configs: [{ targets: ['127.0.0.1:${ours.port}'] }] }`,
-      `  - { job_name: node, static_configs: [{ targets: ['127.0.0.1:${nodePort}'] }] }`,
-      '',
-    ].join('\n'),
-  );
-  const prometheus = spawnServer(binaries.prometheus, [
-    `--config.file=${config}`,
-    `--storage.tsdb.path=${path.join(scratch, 'data')}`,
-    `--web.listen-address=127.0.0.1:${prometheusPort}`,
-  ]);
-  await waitForOutput(prometheus, /Server is ready to receive web requests/, 20_000);
+  prometheus = await startPrometheus(binaries, { 'system-info': `127.0.0.1:${ours.port}`, node: `127.0.0.1:${nodePort}` });
 
   // Target discovery takes about 6 s; then five more scrapes of each so that
   // rates have samples to work on.
-  const deadline = Date.now() + 20_000;
-  let up = {};
-  while (Date.now() < deadline) {
-    up = await byJob('count_over_time(up[1m]) * on(job) group_left up');
-    if (up['system-info'] >= 6 && up.node >= 6) break;
-    await sleep(500);
-  }
+  const up = await waitForScrapes(prometheus, ['system-info', 'node'], 6);
   assert.ok(up['system-info'] >= 6 && up.node >= 6, `both targets up for 6 scrapes within 20 s: ${JSON.stringify(up)}`);
 
   await t.test('our target is up and scrapes without error', async () => {
     assert.deepEqual(await byJob('up'), { 'system-info': 1, node: 1 });
-    const targets = (await (await fetch(`http://127.0.0.1:${prometheusPort}/api/v1/targets`)).json()).data.activeTargets;
+    const targets = (await (await fetch(`http://127.0.0.1:${prometheus.port}/api/v1/targets`)).json()).data.activeTargets;
     const target = targets.find((x) => x.labels.job === 'system-info');
     assert.equal(target.health, 'up');
     assert.equal(target.lastError, '');
     // No sample of any scrape was refused (a series twice, a bad timestamp).
-    const own = await (await fetch(`http://127.0.0.1:${prometheusPort}/metrics`)).text();
+    const own = await (await fetch(`http://127.0.0.1:${prometheus.port}/metrics`)).text();
     for (const name of ['duplicate_timestamp', 'out_of_order', 'out_of_bounds']) {
       const m = new RegExp(`^prometheus_target_scrapes_sample_${name}_total (\\S+)$`, 'm').exec(own);
       assert.ok(m, `Prometheus reports prometheus_target_scrapes_sample_${name}_total`);
@@ -127,7 +97,7 @@ test('Prometheus scrapes system-info serve and the node exporter, and they agree
   });
 
   await t.test("our bytes received on lo lie between two readings of the node exporter's", async () => {
-    const range = await query('node_network_receive_bytes_total{device="lo"}[15s]');
+    const range = await prometheus.query('node_network_receive_bytes_total{device="lo"}[15s]');
     const samples = Object.fromEntries(range.map((r) => [r.metric.job, r.values.map(([at, v]) => [at, Number(v)])]));
     const reference = samples.node;
     let checked = 0;
