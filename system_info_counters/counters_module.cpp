@@ -1,6 +1,8 @@
 #include "counters_module.h"
 
+#include <array>
 #include <cmath>
+#include <tuple>
 #include <string_view>
 
 #include "convert.h"
@@ -28,9 +30,69 @@ Result<napi_value> to_js(napi_env env, const MemoryCounters& memory) {
   return object;
 }
 
-Result<napi_value> to_js(napi_env env, const Counters& counters) {
-  return system_info_node::to_js(env, counters);
+// A record of the counters is made as an object whose properties are
+// defined in one napi_define_properties call, each value made first: a
+// record of twenty numbers is then 21 calls, not 61 (value, key and set per
+// property), which is most of the cost of a reading.
+template <class T>
+concept CountersRecord = system_info_node::Record<T> && requires { typename T::CountersRecord; };
+
+using system_info_node::to_js;
+
+template <CountersRecord R>
+Result<napi_value> to_js(napi_env env, const R& record);
+Result<napi_value> to_js(napi_env env, const MemoryCounters& memory);
+
+template <class T>
+bool convert(napi_env env, const T& value, napi_value& out, std::optional<Error>& failure) {
+  Result<napi_value> v = to_js(env, value);
+  if (!v) {
+    failure = v.error();
+    return false;
+  }
+  out = *v;
+  return true;
 }
+
+// The value of a field: none for an absent optional field (its property is
+// left off); an optional inside it, as the cgroup group's, is made null.
+template <class T>
+bool value_of(napi_env env, const T& member, napi_value& out, std::optional<Error>& failure) {
+  if constexpr (system_info_node::is_optional<T>::value) {
+    return member && convert(env, *member, out, failure);
+  } else {
+    return convert(env, member, out, failure);
+  }
+}
+
+template <CountersRecord R>
+Result<napi_value> to_js(napi_env env, const R& record) {
+  constexpr std::size_t n = std::tuple_size_v<decltype(R::fields())>;
+  std::array<napi_property_descriptor, n> properties{};
+  std::size_t count = 0;
+  std::optional<Error> failure;
+  std::apply(
+      [&](const auto&... f) {
+        auto add = [&](const auto& field) {
+          napi_value value;
+          if (failure || !value_of(env, record.*(field.member), value, failure)) return;
+          properties[count++] = napi_property_descriptor{
+              field.name.data(), nullptr, nullptr, nullptr, nullptr, value,
+              napi_default_jsproperty, nullptr};
+        };
+        (add(f), ...);
+      },
+      R::fields());
+  if (failure) return *failure;
+  napi_value object;
+  napi_status status = napi_create_object(env, &object);
+  if (status != napi_ok) return Error{status_of(status), "Failed to create napi Object"};
+  status = napi_define_properties(env, object, count, properties.data());
+  if (status != napi_ok) return Error{status_of(status), "Failed to define the properties of a record"};
+  return object;
+}
+
+Result<napi_value> to_js(napi_env env, const Counters& counters) { return to_js<Counters>(env, counters); }
 
 namespace {
 

@@ -22,6 +22,7 @@ struct CpuSeconds {
   double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0,
          steal = 0, guest = 0, guestNice = 0;
 
+  using CountersRecord = void;
   static constexpr auto fields() {
     return std::tuple{
         field("cpu", &CpuSeconds::cpu),         field("user", &CpuSeconds::user),
@@ -39,6 +40,7 @@ struct CpuCounters {
   std::optional<double> contextSwitches, forks, interrupts, procsRunning, procsBlocked, bootTime;
   std::optional<double> load1, load5, load15;
 
+  using CountersRecord = void;
   static constexpr auto fields() {
     return std::tuple{
         field("cpus", &CpuCounters::cpus),
@@ -70,6 +72,7 @@ struct CgroupCounters {
   std::optional<double> swapUsageBytes, swapMaxBytes, oomKills;
   std::optional<double> pidsCurrent, pidsMax;
 
+  using CountersRecord = void;
   static constexpr auto fields() {
     using C = CgroupCounters;
     return std::tuple{
@@ -102,6 +105,7 @@ struct FilesystemCounters {
   std::optional<double> sizeBytes, freeBytes, availableBytes, files, filesFree;
   std::optional<std::string> error;
 
+  using CountersRecord = void;
   static constexpr auto fields() {
     using F = FilesystemCounters;
     return std::tuple{
@@ -128,6 +132,7 @@ struct DiskCounters {
   std::optional<double> discardsCompleted, discardsMerged, discardedBytes, discardSeconds;
   std::optional<double> flushesCompleted, flushSeconds;
 
+  using CountersRecord = void;
   static constexpr auto fields() {
     using D = DiskCounters;
     return std::tuple{
@@ -167,6 +172,7 @@ struct NetworkCounters {
   double transmitBytes = 0, transmitPackets = 0, transmitErrors = 0, transmitDropped = 0,
          transmitFifo = 0, transmitCollisions = 0, transmitCarrier = 0, transmitCompressed = 0;
 
+  using CountersRecord = void;
   static constexpr auto fields() {
     using N = NetworkCounters;
     return std::tuple{
@@ -202,6 +208,7 @@ struct HostCounters {
   std::optional<double> uptimeSeconds;
   double time = 0;
 
+  using CountersRecord = void;
   static constexpr auto fields() {
     using H = HostCounters;
     return std::tuple{
@@ -221,6 +228,7 @@ struct ProcessCounters {
   double startTime = 0;
   std::optional<double> readBytes, writtenBytes;
 
+  using CountersRecord = void;
   static constexpr auto fields() {
     using P = ProcessCounters;
     return std::tuple{
@@ -244,6 +252,7 @@ struct ProcessEntry {
   std::string name, state;
   double cpuUserSeconds = 0, cpuSystemSeconds = 0, residentBytes = 0, threads = 0, startTime = 0;
 
+  using CountersRecord = void;
   static constexpr auto fields() {
     using P = ProcessEntry;
     return std::tuple{
@@ -273,6 +282,7 @@ struct Counters {
   std::optional<ProcessCounters> process;
   std::optional<std::vector<ProcessEntry>> processes;
 
+  using CountersRecord = void;
   static constexpr auto fields() {
     using C = Counters;
     return std::tuple{

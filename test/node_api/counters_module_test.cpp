@@ -193,10 +193,8 @@ const std::vector<std::string> kThrow = {"napi_is_exception_pending", "napi_crea
                                          "napi_create_string_utf8", "napi_create_error",
                                          "napi_throw"};
 
-// The message a failed call's Error carries, by the call (and for a key or
-// a property, the property it was for).
-std::string reason_prefix(const std::string& function, std::size_t at,
-                          const std::vector<std::string>& log) {
+// The message a failed call's Error carries, by the call.
+std::string reason_prefix(const std::string& function) {
   static const std::map<std::string, std::string> kReasons = {
       {"napi_get_cb_info", "Failed to initialize napi function call."},
       {"napi_typeof", "Failed to read the "},
@@ -211,15 +209,11 @@ std::string reason_prefix(const std::string& function, std::size_t at,
       {"napi_create_double", "Failed to convert double into a JavaScript value"},
       {"napi_get_boolean", "Failed to convert boolean into a JavaScript value"},
       {"napi_get_null", "Failed to convert null into a JavaScript value"},
-      {"napi_set_property", "Failed to set property with field `"},
+      {"napi_create_string_utf8", "Failed to convert string into a JavaScript value"},
+      {"napi_define_properties", "Failed to define the properties of a record"},
       {"napi_set_named_property", "Failed to set property with field `"},
       {"napi_set_element", "Failed to set element with index `"},
   };
-  if (function == "napi_create_string_utf8") {
-    // A key comes right before its napi_set_property; a string value does not.
-    bool key = at + 1 < log.size() && log[at + 1] == "napi_set_property";
-    return key ? "Failed to create property key with `" : "Failed to convert string into a JavaScript value";
-  }
   auto it = kReasons.find(function);
   return it == kReasons.end() ? "<no rule for " + function + ">" : it->second;
 }
@@ -244,7 +238,7 @@ TEST_F(CountersModule, EveryNodeApiCallOfAWholeRecordFailsAlone) {
     EXPECT_EQ(fake::call(callback, arguments()), nullptr);
     napi_value error = fake::host().pending;
     ASSERT_NE(error, nullptr);
-    EXPECT_TRUE(text_of(error, "message").starts_with(reason_prefix(log[i], i, log)))
+    EXPECT_TRUE(text_of(error, "message").starts_with(reason_prefix(log[i])))
         << text_of(error, "message");
     EXPECT_EQ(text_of(error, "code"), "GenericFailure");
     // Up to the failing call the clean run's calls; then only the throw,
@@ -254,7 +248,7 @@ TEST_F(CountersModule, EveryNodeApiCallOfAWholeRecordFailsAlone) {
     calls.insert(calls.end(), kThrow.begin(), kThrow.end());
     EXPECT_EQ(fake::host().calls, calls);
   }
-  EXPECT_GT(log.size(), 500u);
+  EXPECT_GT(log.size(), 200u);
 
   // A pending exception already there is left as it is.
   fake::reset();

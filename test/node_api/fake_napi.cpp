@@ -251,6 +251,16 @@ napi_status napi_get_and_clear_last_exception(napi_env, napi_value* result) {
   return napi_ok;
 }
 
+napi_status napi_define_properties(napi_env, napi_value object, size_t property_count,
+                                   const napi_property_descriptor* properties) {
+  if (napi_status s = fake::enter(__func__); s != napi_ok) return s;
+  for (size_t i = 0; i < property_count; ++i) {
+    if (!properties[i].utf8name || !properties[i].value) return napi_invalid_arg;
+    fake::set(object, properties[i].utf8name, properties[i].value);
+  }
+  return napi_ok;
+}
+
 napi_status napi_get_boolean(napi_env, bool value, napi_value* result) {
   if (napi_status s = fake::enter(__func__); s != napi_ok) return s;
   *result = fake::make(Kind::Boolean);
