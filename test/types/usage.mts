@@ -303,3 +303,40 @@ export const used = [
   networkUsed,
   processUsed,
 ];
+
+// The exporters: the Prometheus exposition, its prom-client registration and
+// HTTP handler, and the OpenTelemetry instruments.
+import * as prometheus from 'system_info_node/prometheus';
+import { HostMetrics } from 'system_info_node/opentelemetry';
+import type { PrometheusOptions } from 'system_info_node/prometheus';
+import type { HostMetricsOptions } from 'system_info_node/opentelemetry';
+
+const prometheusOptions = {
+  process: false,
+  mountPointsExclude: /^\/(proc|sys)($|\/)/,
+  fsTypesExclude: null,
+  diskDevicesExclude: prometheus.defaultExclusions.diskDevicesExclude,
+  netDevicesExclude: /^lo$/,
+  netClassDevicesExclude: null,
+  filesystemTimeout: 500,
+} satisfies PrometheusOptions & Every<PrometheusOptions>;
+export const exposition: Promise<string> = prometheus.metrics(prometheusOptions);
+export const contentType: string = prometheus.contentType;
+export const rendered: string = prometheus.render({ cpu: { cpus: [] } }, { process: false });
+const listener = prometheus.handler({ netDevicesExclude: null });
+listener({ url: '/metrics', method: 'GET' }, { writeHead: () => undefined, end: () => undefined, destroyed: false });
+export const registered: string[] = prometheus.register({ registerMetric() {} }, { process: false });
+
+const hostMetricsOptions = {
+  meterProvider: { getMeter: () => ({}) },
+  name: 'my-service',
+  process: true,
+  mountPointsExclude: null,
+  fsTypesExclude: null,
+  diskDevicesExclude: null,
+  netDevicesExclude: /^lo$/,
+  filesystemTimeout: 1000,
+} satisfies HostMetricsOptions & Every<HostMetricsOptions>;
+const hostMetrics = new HostMetrics(hostMetricsOptions);
+hostMetrics.start();
+hostMetrics.stop();
