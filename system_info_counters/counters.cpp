@@ -2,6 +2,11 @@
 
 #include <unistd.h>
 
+#include <functional>
+#include <span>
+
+#include "reader_threads.h"
+
 namespace system_info_counters {
 
 std::optional<Group> group_named(std::string_view name) {
@@ -16,27 +21,60 @@ double ticks_per_second(const platform::Os& os) {
   return hz > 0 ? static_cast<double>(hz) : 100.0;
 }
 
-Counters read_counters(const platform::Os& os, Groups groups, const Options& options) {
+Counters read_counters(const platform::Os& os, Groups groups, const Options& options,
+                       Gathering gathering) {
   Counters c;
   // /proc/stat is read once: the cpu group's counters and the boot time
   // the process start times count from.
-  std::optional<platform::StatFigures> stat;
-  if (groups.has(Group::cpu)) {
-    stat = platform::read_stat(os);
-    c.cpu = read_cpu(os, *stat);
-  }
   double boot = 0;
-  if (groups.has(Group::process) || groups.has(Group::processes)) {
-    boot = static_cast<double>(stat && stat->btime ? *stat->btime : platform::boot_time(os));
+  auto cpu = [&] {
+    std::optional<platform::StatFigures> stat;
+    if (groups.has(Group::cpu)) {
+      stat = platform::read_stat(os);
+      c.cpu = read_cpu(os, *stat);
+    }
+    if (groups.has(Group::process) || groups.has(Group::processes)) {
+      boot = static_cast<double>(stat && stat->btime ? *stat->btime : platform::boot_time(os));
+    }
+  };
+  auto memory = [&] {
+    if (groups.has(Group::memory)) c.memory = read_memory(os);
+  };
+  auto cgroup = [&] {
+    if (groups.has(Group::cgroup)) c.cgroup = read_cgroup(os);
+  };
+  auto storage = [&] {
+    if (groups.has(Group::filesystems)) c.filesystems = read_filesystems(os, options);
+    if (groups.has(Group::disks)) c.disks = read_disks(os);
+  };
+  auto network = [&] {
+    if (groups.has(Group::network)) c.network = read_network(os);
+  };
+  auto rest = [&] {
+    if (groups.has(Group::host)) c.host = read_host(os);
+    if (groups.has(Group::process)) c.process = read_process(os, boot);
+    if (groups.has(Group::processes)) c.processes = read_processes(os, boot);
+  };
+  if (gathering == Gathering::sequential) {
+    cpu();
+    memory();
+    cgroup();
+    storage();
+    network();
+    rest();
+    return c;
   }
-  if (groups.has(Group::memory)) c.memory = read_memory(os);
-  if (groups.has(Group::cgroup)) c.cgroup = read_cgroup(os);
-  if (groups.has(Group::filesystems)) c.filesystems = read_filesystems(os, options);
-  if (groups.has(Group::disks)) c.disks = read_disks(os);
-  if (groups.has(Group::network)) c.network = read_network(os);
-  if (groups.has(Group::host)) c.host = read_host(os);
-  if (groups.has(Group::process)) c.process = read_process(os, boot);
-  if (groups.has(Group::processes)) c.processes = read_processes(os, boot);
+  // Each group writes only its own member of the record.
+  std::function<void()> jobs[3];
+  std::size_t count = 0;
+  if (groups.has(Group::cgroup)) jobs[count++] = cgroup;
+  if (groups.has(Group::filesystems) || groups.has(Group::disks)) jobs[count++] = storage;
+  if (groups.has(Group::network)) jobs[count++] = network;
+  run_concurrently(std::span(jobs, count), [&] {
+    cpu();
+    memory();
+    rest();
+  });
   return c;
 }
 

@@ -51,8 +51,17 @@ struct Options {
   std::chrono::milliseconds filesystem_timeout{1000};
 };
 
+// How a call gathers its groups: one after another on the calling thread
+// (the order of the record's properties), or the control group, the storage
+// (file systems and disks) and the network on reader threads
+// (reader_threads.h) while the calling thread reads the rest, joined before
+// the call returns. Concurrent gathering needs a seam that may be called
+// from several threads at once, as the live one may.
+enum class Gathering : std::uint8_t { sequential, concurrent };
+
 // Reads the groups of `groups` through `os`.
-Counters read_counters(const platform::Os& os, Groups groups, const Options& options);
+Counters read_counters(const platform::Os& os, Groups groups, const Options& options,
+                       Gathering gathering = Gathering::sequential);
 
 // One group each.
 CpuCounters read_cpu(const platform::Os& os, const platform::StatFigures& stat);

@@ -213,7 +213,8 @@ std::variant<Request, Error, Invalid> read_request(napi_env env, napi_callback_i
   return request;
 }
 
-napi_value read_counters_with(napi_env env, napi_callback_info info, const platform::Os& os) {
+napi_value read_counters_with(napi_env env, napi_callback_info info, const platform::Os& os,
+                              Gathering gathering) {
   auto request = read_request(env, info);
   if (auto* error = std::get_if<Error>(&request)) {
     system_info_node::throw_error(env, *error);
@@ -224,14 +225,14 @@ napi_value read_counters_with(napi_env env, napi_callback_info info, const platf
     return nullptr;
   }
   const Request& r = std::get<Request>(request);
-  Result<napi_value> value = to_js(env, read_counters(os, r.groups, r.options));
+  Result<napi_value> value = to_js(env, read_counters(os, r.groups, r.options, gathering));
   if (value) return *value;
   system_info_node::throw_error(env, value.error());
   return nullptr;
 }
 
 napi_value read_counters_callback(napi_env env, napi_callback_info info) noexcept {
-  return read_counters_with(env, info, platform::live_os());
+  return read_counters_with(env, info, platform::live_os(), Gathering::concurrent);
 }
 
 napi_value register_module(napi_env env, napi_value exports_object) noexcept {

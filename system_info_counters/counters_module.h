@@ -35,8 +35,10 @@ std::variant<Request, system_info_node::Error, Invalid> read_request(napi_env en
 // The JavaScript value of `counters`, by the conversion rules of the nine.
 system_info_node::Result<napi_value> to_js(napi_env env, const Counters& counters);
 
-// The `readCounters` callback, gathering through `os`.
-napi_value read_counters_with(napi_env env, napi_callback_info info, const platform::Os& os);
+// The `readCounters` callback, gathering through `os` (sequentially, as a
+// test's seam needs; the live callback gathers concurrently).
+napi_value read_counters_with(napi_env env, napi_callback_info info, const platform::Os& os,
+                              Gathering gathering = Gathering::sequential);
 napi_value read_counters_callback(napi_env env, napi_callback_info info) noexcept;
 
 // Sets `readCounters` on `exports_object` and returns it; on failure the
