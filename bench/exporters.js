@@ -9,7 +9,8 @@
 //            (target: at most 0.25x)
 //   otel     one collection of HostMetrics on the OpenTelemetry SDK against
 //            the SDK recording the same data points from constants through
-//            one batch callback (target: at most 1.5x)
+//            one batch callback (target: at most 1.5x), reading through the
+//            worker pool and, with { synchronous: true }, in the callback
 //   memory   resident memory of `system-info serve` after 1,000 and after
 //            10,000 scrapes (also with V8's young generation held to 1 MB),
 //            and the heap of metrics() called in this process as often
@@ -116,6 +117,10 @@ async function otelBench() {
   const reader = new Reader();
   const provider = new MeterProvider({ readers: [reader] });
   new HostMetrics({ meterProvider: provider }).start();
+  // And reading in the callback itself, on the main thread.
+  const syncReader = new Reader();
+  const syncProvider = new MeterProvider({ readers: [syncReader] });
+  new HostMetrics({ meterProvider: syncProvider, synchronous: true }).start();
   const first = await reader.collect();
   const metrics = first.resourceMetrics.scopeMetrics.flatMap((s) => s.metrics);
   const count = metrics.reduce((n, m) => n + m.dataPoints.length, 0);
@@ -140,8 +145,8 @@ async function otelBench() {
 
   // Wall time of each collection, and the time the main thread was busy
   // during it (the counters are read on a worker meanwhile).
-  const wall = { ours: [], constants: [] };
-  const busy = { ours: [], constants: [] };
+  const wall = { ours: [], sync: [], constants: [] };
+  const busy = { ours: [], sync: [], constants: [] };
   const timed = async (who, r) => {
     const elu = performance.eventLoopUtilization();
     const t = process.hrtime.bigint();
@@ -151,20 +156,26 @@ async function otelBench() {
   };
   for (let i = 0; i < 20; i++) {
     await reader.collect();
+    await syncReader.collect();
     await constReader.collect();
   }
   for (let i = 0; i < OTEL_ROUNDS; i++) {
     await timed('ours', reader);
+    await timed('sync', syncReader);
     await timed('constants', constReader);
   }
   const o = median(wall.ours);
   const c = median(wall.constants);
   console.log(`otel     HostMetrics collection ${ms(o)}, SDK from constants ${ms(c)}: ${(o / c).toFixed(3)}x (target <= 1.5x), ${count} data points in ${metrics.length} instruments, medians of ${OTEL_ROUNDS}`);
+  const s = median(wall.sync);
+  console.log(`         HostMetrics { synchronous: true } collection ${ms(s)}: ${(s / c).toFixed(3)}x`);
   const bo = median(busy.ours);
+  const bs = median(busy.sync);
   const bc = median(busy.constants);
-  console.log(`         main thread busy: HostMetrics ${ms(bo)}, SDK from constants ${ms(bc)}: ${(bo / bc).toFixed(3)}x`);
+  console.log(`         main thread busy: HostMetrics ${ms(bo)} (${(bo / bc).toFixed(3)}x), synchronous ${ms(bs)} (${(bs / bc).toFixed(3)}x), SDK from constants ${ms(bc)}`);
   console.log('         (the deprecated host-metrics package: 9.2 ms per collection as measured for the issue; not run here)');
   await provider.shutdown();
+  await syncProvider.shutdown();
   await constProvider.shutdown();
 }
 

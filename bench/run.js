@@ -141,7 +141,9 @@ const BENCHES = [
   { name: 'getCurrentNetwork', call: () => addon.getCurrentNetwork(), ...networkRow() },
   {
     name: 'readCounters',
-    variant: 'every default group',
+    // The add-on reads the control group, the storage and the network on
+    // reader threads meanwhile; the C reference reads all in turn.
+    variant: 'every default group, gathered concurrently; the C reference in turn',
     call: () => readCounters(),
     reference: reference.counters,
     batches: 200,
@@ -410,6 +412,12 @@ if (only !== undefined) {
   }
 }
 fs.rmdirSync(NO_PROGRAMS);
+
+// The counters' reads alone, natively: gathered in turn (as the C reference
+// reads) against on the reader threads (as readCounters() does).
+if (only === undefined && (wanted.length === 0 || wanted.includes('readCounters'))) {
+  process.stdout.write(execFileSync(path.join(__dirname, '../build/dev/bench/gathering'), { encoding: 'utf8' }));
+}
 
 // The reader's own figure: files read through one directory handle against
 // files opened by path, as the process scans do.

@@ -88,7 +88,11 @@ function main(argv) {
     process.stdout.write(USAGE);
     return 0;
   }
-  const server = http.createServer(prometheus.handler(args.options));
+  // This process does nothing but answer scrapes: it reads on its own main
+  // thread, one scrape at a time, without the hop to a worker and back. A
+  // network file system that hangs holds a scrape up to its deadline once;
+  // later scrapes answer "timeout" for it at once until it returns.
+  const server = http.createServer(prometheus.handler({ ...args.options, synchronous: true }));
   server.keepAliveTimeout = 65_000;
   server.on('clientError', (err, socket) => socket.destroy());
   server.on('error', (err) => {

@@ -209,7 +209,12 @@ class HostMetrics {
    */
   constructor(config = {}) {
     if (config === null || typeof config !== 'object') throw new TypeError('HostMetrics takes an options object');
-    const o = { process: config.process !== false, filesystemTimeout: config.filesystemTimeout, ...resolveExclusions(config, EXCLUSIONS) };
+    const o = {
+      process: config.process !== false,
+      filesystemTimeout: config.filesystemTimeout,
+      synchronous: config.synchronous === true,
+      ...resolveExclusions(config, EXCLUSIONS),
+    };
     this._options = o;
     this._name = config.name ?? 'system_info_node';
     this._meterProvider = config.meterProvider;
@@ -227,12 +232,16 @@ class HostMetrics {
       if (!o.process && PROCESS_INSTRUMENTS.has(name)) continue;
       instruments[name] = meter[CREATE[kind]](name, { unit, description });
     }
-    const { readCounters } = require('./read-counters.js');
     const groups = o.process ? [...GROUPS, 'process'] : GROUPS;
     const readOptions = o.filesystemTimeout === undefined ? undefined : { filesystemTimeout: o.filesystemTimeout };
-    const callback = async (result) => {
-      record(await readCounters(groups, readOptions), o, result, instruments);
-    };
+    let callback;
+    if (o.synchronous) {
+      const { readCounters } = require('./counters.js');
+      callback = (result) => record(readCounters(groups, readOptions), o, result, instruments);
+    } else {
+      const { readCounters } = require('./read-counters.js');
+      callback = async (result) => record(await readCounters(groups, readOptions), o, result, instruments);
+    }
     const observables = Object.values(instruments);
     meter.addBatchObservableCallback(callback, observables);
     this._started = { meter, callback, observables };

@@ -18,6 +18,14 @@ export interface PrometheusOptions {
   netClassDevicesExclude?: RegExp | null;
   /** Milliseconds to wait for a network file system; 1000 by default. */
   filesystemTimeout?: number;
+  /**
+   * Read the counters on the calling thread rather than on the package's
+   * worker pool: no hop to a worker and back, but the event loop waits for
+   * the reading (up to filesystemTimeout for a network file system that
+   * hangs). For a process that does nothing else, as `system-info serve`;
+   * false by default.
+   */
+  synchronous?: boolean;
 }
 
 /** "text/plain; version=0.0.4; charset=utf-8" */

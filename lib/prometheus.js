@@ -396,6 +396,7 @@ function resolveOptions(options = {}) {
   return {
     process: options.process !== false,
     filesystemTimeout: options.filesystemTimeout,
+    synchronous: options.synchronous === true,
     ...resolveExclusions(options, DEFAULTS),
   };
 }
@@ -403,8 +404,10 @@ function resolveOptions(options = {}) {
 const GROUPS = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host'];
 const GROUPS_WITH_PROCESS = [...GROUPS, 'process'];
 
+// The counters record: a Promise of it read by the worker pool, or with
+// `synchronous` the record itself, read on the calling thread.
 function read(o) {
-  const { readCounters } = require('./read-counters.js');
+  const { readCounters } = require(o.synchronous ? './counters.js' : './read-counters.js');
   const groups = o.process ? GROUPS_WITH_PROCESS : GROUPS;
   return readCounters(groups, o.filesystemTimeout === undefined ? undefined : { filesystemTimeout: o.filesystemTimeout });
 }
@@ -440,7 +443,7 @@ function register(registry, options) {
   let current = null;
   const scrape = () => {
     if (current === null) {
-      current = read(o).then((counters) => {
+      current = new Promise((resolve) => resolve(read(o))).then((counters) => {
         const sink = new JsonSink();
         collect(counters, o, sink);
         setImmediate(() => (current = null));
@@ -505,23 +508,32 @@ function handler(options) {
       res.writeHead(405, { Allow: 'GET, HEAD', 'Content-Type': 'text/plain; charset=utf-8' }).end('Method not allowed\n');
       return;
     }
-    read(o)
-      .then((counters) => {
-        const sink = new TextSink();
-        collect(counters, o, sink);
-        return Buffer.from(sink.text, 'utf8');
-      })
-      .then(
-        (body) => {
-          if (res.destroyed || res.writableEnded) return;
-          res.writeHead(200, { 'Content-Type': CONTENT_TYPE, 'Content-Length': body.length });
-          res.end(req.method === 'HEAD' ? undefined : body);
-        },
-        (err) => {
-          if (res.destroyed || res.writableEnded) return;
-          res.writeHead(500, { 'Content-Type': 'text/plain; charset=utf-8' }).end(`Reading the counters failed: ${err.message}\n`);
-        },
-      );
+    const body = (counters) => {
+      const sink = new TextSink();
+      collect(counters, o, sink);
+      return Buffer.from(sink.text, 'utf8');
+    };
+    const answer = (text) => {
+      if (res.destroyed || res.writableEnded) return;
+      res.writeHead(200, { 'Content-Type': CONTENT_TYPE, 'Content-Length': text.length });
+      res.end(req.method === 'HEAD' ? undefined : text);
+    };
+    const fail = (err) => {
+      if (res.destroyed || res.writableEnded) return;
+      res.writeHead(500, { 'Content-Type': 'text/plain; charset=utf-8' }).end(`Reading the counters failed: ${err.message}\n`);
+    };
+    if (o.synchronous) {
+      let text;
+      try {
+        text = body(read(o));
+      } catch (err) {
+        fail(err);
+        return;
+      }
+      answer(text);
+      return;
+    }
+    read(o).then(body).then(answer, fail);
   };
 }
 

@@ -50,8 +50,10 @@ Counters read_counters(const platform::Os& os, Groups groups, const Options& opt
   auto network = [&] {
     if (groups.has(Group::network)) c.network = read_network(os);
   };
-  auto rest = [&] {
+  auto host = [&] {
     if (groups.has(Group::host)) c.host = read_host(os);
+  };
+  auto processes = [&] {
     if (groups.has(Group::process)) c.process = read_process(os, boot);
     if (groups.has(Group::processes)) c.processes = read_processes(os, boot);
   };
@@ -61,19 +63,32 @@ Counters read_counters(const platform::Os& os, Groups groups, const Options& opt
     cgroup();
     storage();
     network();
-    rest();
+    host();
+    processes();
     return c;
   }
-  // Each group writes only its own member of the record.
+  // Each group writes only its own member of the record. The calling
+  // thread keeps /proc/stat and the processes, whose start times need its
+  // boot time, and makes the JavaScript record afterwards; the readers take
+  // the rest in three jobs of about equal cost.
   std::function<void()> jobs[3];
   std::size_t count = 0;
   if (groups.has(Group::cgroup)) jobs[count++] = cgroup;
-  if (groups.has(Group::filesystems) || groups.has(Group::disks)) jobs[count++] = storage;
-  if (groups.has(Group::network)) jobs[count++] = network;
+  if (groups.has(Group::filesystems) || groups.has(Group::disks) || groups.has(Group::memory)) {
+    jobs[count++] = [&] {
+      storage();
+      memory();
+    };
+  }
+  if (groups.has(Group::network) || groups.has(Group::host)) {
+    jobs[count++] = [&] {
+      network();
+      host();
+    };
+  }
   run_concurrently(std::span(jobs, count), [&] {
     cpu();
-    memory();
-    rest();
+    processes();
   });
   return c;
 }

@@ -53,9 +53,9 @@ struct Options {
 
 // How a call gathers its groups: one after another on the calling thread
 // (the order of the record's properties), or the control group, the storage
-// (file systems and disks) and the network on reader threads
-// (reader_threads.h) while the calling thread reads the rest, joined before
-// the call returns. Concurrent gathering needs a seam that may be called
+// (file systems and disks) with the memory, and the network with the host
+// on reader threads (reader_threads.h) while the calling thread reads
+// /proc/stat and the processes, joined before the call returns. Concurrent gathering needs a seam that may be called
 // from several threads at once, as the live one may.
 enum class Gathering : std::uint8_t { sequential, concurrent };
 
