@@ -45,26 +45,33 @@ function getProcessInfo(pid) {
 
 const GROUPS = new Set(['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes']);
 
-// Groups the synchronous call takes as they are: left out, or a true array
-// (not a proxy of one) of group names.
-const plainGroups = (groups) =>
-  groups === undefined || (Array.isArray(groups) && !types.isProxy(groups) && groups.every((g) => typeof g === 'string' && GROUPS.has(g)));
+// The groups as the synchronous call reads them, element by element, when
+// they are left out or a true array (not a proxy of one) of group names;
+// else null.
+function plainGroups(groups) {
+  if (groups === undefined) return undefined;
+  if (!Array.isArray(groups) || types.isProxy(groups)) return null;
+  const copy = Array.from({ length: groups.length }, (_, i) => groups[i]);
+  return copy.every((g) => typeof g === 'string' && GROUPS.has(g)) ? copy : null;
+}
 
 // The synchronous call checks the groups, then the options, before it reads.
-// Groups it would refuse go to it here, so its Error is the rejection. The
-// options are checked by the call itself asked for no group, which reads
-// nothing. What the worker is sent is what the call read: a copy of the
-// groups and the one option (a getter or a class's accessor is not lost in
-// the structured clone).
+// Groups it would refuse go to it here, so its Error is the rejection (were
+// it to take them after all, its record would be the value). The options
+// are checked by the call itself asked for no group, which reads nothing.
+// What the worker is sent is what the call read: the groups element by
+// element and the one option, so an accessor (of a class, say) is not lost
+// in the structured clone.
 function readCounters(groups, options) {
+  const copy = plainGroups(groups);
   try {
-    if (!plainGroups(groups)) return Promise.resolve(counters.readCounters(groups, options));
+    if (copy === null) return Promise.resolve(counters.readCounters(groups, options));
     counters.readCounters([], options);
   } catch (err) {
     return Promise.reject(err);
   }
   const filesystemTimeout = options?.filesystemTimeout;
-  return pool.readCounters(groups && [...groups], filesystemTimeout === undefined ? undefined : { filesystemTimeout });
+  return pool.readCounters(copy, filesystemTimeout === undefined ? undefined : { filesystemTimeout });
 }
 
 module.exports = { ...pool, getProcessInfo, readCounters };
