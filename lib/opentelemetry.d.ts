@@ -22,6 +22,14 @@ export interface HostMetricsOptions {
   netDevicesExclude?: RegExp | null;
   /** Milliseconds to wait for a network file system; 1000 by default. */
   filesystemTimeout?: number;
+  /**
+   * Read the counters in the batch callback itself, on the thread that
+   * collects, rather than through the package's worker pool: a collection
+   * then takes less time from start to end but more of that thread's time
+   * (and up to filesystemTimeout for a network file system that hangs).
+   * false by default.
+   */
+  synchronous?: boolean;
 }
 
 export declare class HostMetrics {

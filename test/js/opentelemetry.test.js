@@ -210,6 +210,27 @@ test('one batch callback, one counters read per collection; stop() ends the reco
   assert.throws(() => new HostMetrics({ netDevicesExclude: 'lo' }), TypeError);
 });
 
+test('with synchronous: true the callback reads on the collecting thread, the same instruments and attributes', async () => {
+  const { metrics: pooled, meterProvider: first } = await collectOnce();
+  const original = readers.readCounters;
+  readers.readCounters = () => Promise.reject(new Error('the worker pool was used'));
+  let collected;
+  try {
+    collected = await collectOnce({ synchronous: true });
+  } finally {
+    readers.readCounters = original;
+  }
+  // Attribute sets of each instrument, without the values.
+  const shape = (metrics) =>
+    Object.fromEntries(
+      metrics.map((m) => [m.descriptor.name, m.dataPoints.map((p) => JSON.stringify(p.attributes)).sort()]),
+    );
+  assert.deepEqual(shape(collected.metrics), shape(pooled));
+  assert.ok(points(collected.metrics, 'system.cpu.time').length > 0);
+  await first.shutdown();
+  await collected.meterProvider.shutdown();
+});
+
 test('without a meter provider HostMetrics records on the global one of @opentelemetry/api', async () => {
   const api = require('@opentelemetry/api');
   const exporter = new InMemoryMetricExporter(AggregationTemporality.CUMULATIVE);

@@ -151,31 +151,38 @@ test('serve listens on the loopback address unless told otherwise', async () => 
 });
 
 test('the handler answers 500 when a read fails or its record is unusable, and the next scrape is whole', async () => {
-  const readers = require('../../lib/read-counters.js');
-  const original = readers.readCounters;
-  const server = http.createServer(prometheus.handler());
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address();
-  try {
-    const failures = [
-      [() => Promise.reject(new Error('worker gone')), /worker gone/],
-      [() => Promise.resolve({ cpu: { cpus: null } }), /Reading the counters failed/],
-    ];
-    for (const [read, message] of failures) {
-      readers.readCounters = read;
-      const res = await request(port, 'GET', '/metrics');
-      assert.equal(res.status, 500);
-      assert.match(res.body, message);
+  // Read through the worker pool by default, on the calling thread with
+  // synchronous: true (as serve reads); each way through its own module.
+  const ways = [
+    [{}, require('../../lib/read-counters.js'), (f) => () => Promise.resolve().then(f)],
+    [{ synchronous: true }, require('../../lib/counters.js'), (f) => f],
+  ];
+  for (const [options, readers, wrap] of ways) {
+    const original = readers.readCounters;
+    const server = http.createServer(prometheus.handler(options));
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const { port } = server.address();
+    try {
+      const failures = [
+        [() => { throw new Error('worker gone'); }, /worker gone/],
+        [() => ({ cpu: { cpus: null } }), /Reading the counters failed/],
+      ];
+      for (const [read, message] of failures) {
+        readers.readCounters = wrap(read);
+        const res = await request(port, 'GET', '/metrics');
+        assert.equal(res.status, 500, JSON.stringify(options));
+        assert.match(res.body, message);
+      }
+      readers.readCounters = original;
+      // Prometheus pairs scrape at once: every answer whole.
+      const answers = await Promise.all(Array.from({ length: 30 }, () => request(port, 'GET', '/metrics')));
+      for (const res of answers) {
+        assert.equal(res.status, 200);
+        assert.ok(parseExposition(res.body).series.get('node_boot_time_seconds') > 0);
+      }
+    } finally {
+      readers.readCounters = original;
+      server.close();
     }
-    readers.readCounters = original;
-    // Prometheus pairs scrape at once: every answer whole.
-    const answers = await Promise.all(Array.from({ length: 30 }, () => request(port, 'GET', '/metrics')));
-    for (const res of answers) {
-      assert.equal(res.status, 200);
-      assert.ok(parseExposition(res.body).series.get('node_boot_time_seconds') > 0);
-    }
-  } finally {
-    readers.readCounters = original;
-    server.close();
   }
 });

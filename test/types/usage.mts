@@ -324,6 +324,7 @@ const prometheusOptions = {
   netDevicesExclude: /^lo$/,
   netClassDevicesExclude: null,
   filesystemTimeout: 500,
+  synchronous: false,
 } satisfies PrometheusOptions & Every<PrometheusOptions>;
 export const exposition: Promise<string> = prometheus.metrics(prometheusOptions);
 export const contentType: string = prometheus.contentType;
@@ -341,6 +342,7 @@ const hostMetricsOptions = {
   diskDevicesExclude: null,
   netDevicesExclude: /^lo$/,
   filesystemTimeout: 1000,
+  synchronous: true,
 } satisfies HostMetricsOptions & Every<HostMetricsOptions>;
 const hostMetrics = new HostMetrics(hostMetricsOptions);
 hostMetrics.start();
