@@ -131,12 +131,17 @@ void run_concurrently(std::span<const std::function<void()>> jobs, const std::fu
     own_error = std::current_exception();
   }
   for (std::size_t i; (i = batch->claim()) < jobs.size();) batch->run(i);
+  // The failures are taken out of the batch: a reader may drop the last
+  // reference to it after this returns, and must then free nothing the
+  // caller is still using.
+  std::vector<std::exception_ptr> errors;
   {
     std::unique_lock<std::mutex> lock(batch->mutex);
     batch->finished.wait(lock, [&] { return batch->done == jobs.size(); });
+    errors.swap(batch->errors);
   }
   if (own_error) std::rethrow_exception(own_error);
-  for (const std::exception_ptr& e : batch->errors) {
+  for (const std::exception_ptr& e : errors) {
     if (e) std::rethrow_exception(e);
   }
 }
