@@ -215,7 +215,7 @@ function problemOf(file) {
     }
     const libc = cLibrary(neededLibraries(fd, h, segs, size));
     if (self?.libc && libc && libc !== self.libc) {
-      return `is built for the ${libc} C library, not for this Node.js's ${self.libc}`;
+      return `links against ${libc}, not against this Node.js's ${self.libc}`;
     }
     return null;
   } finally {
@@ -244,8 +244,8 @@ function choose(name, tryLoad) {
 function wanted() {
   const own = ownExecutable()?.libc;
   const asked = process.env.LIBC;
-  let libc = own ? `the ${own} C library` : 'this C library';
-  if (asked) libc = `the ${asked} C library (LIBC=${asked}${own && own !== asked ? `, though this Node.js uses ${own}` : ''})`;
+  let libc = own ?? 'this C library';
+  if (asked) libc = `${asked} (asked for by LIBC=${asked}${own && own !== asked ? `; this Node.js uses ${own}` : ''})`;
   return `${process.platform}-${process.arch} with ${libc}`;
 }
 
