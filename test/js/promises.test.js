@@ -7,6 +7,7 @@ const { spawnSync, execFileSync } = require('node:child_process');
 
 const addon = require('../../index.js');
 const promises = require('../../lib/promises.js');
+const { unlessEmulated } = require('./helpers.js');
 
 const ROOT = path.resolve(__dirname, '../..');
 
@@ -70,7 +71,9 @@ test('a bad argument rejects with the Error the synchronous call throws', { skip
   }
 });
 
-test('calls in flight at once run at once', async () => {
+test('calls in flight at once run at once', unlessEmulated(
+  'a worker thread takes longer to start under the emulator than the 200 ms the check allows for it',
+), async () => {
   const start = process.hrtime.bigint();
   await Promise.all([promises.getCpuInfo(), promises.getCpuInfo(), promises.getMemoryInfo()]);
   const ms = Number(process.hrtime.bigint() - start) / 1e6;
@@ -180,7 +183,9 @@ test('the live view redraws in a terminal and restores it on Ctrl-C', { skip: !h
   }
 });
 
-test('the live view without a terminal prints a report per interval, or JSON lines', () => {
+test('the live view without a terminal prints a report per interval, or JSON lines', unlessEmulated(
+  'Node.js starts too slowly under the emulator for two reports within the 3 seconds the check allows',
+), () => {
   const bin = path.join(ROOT, 'bin/system-info.js');
   const plain = spawnSync(process.execPath, [bin, '--watch', '0.3'], { encoding: 'utf8', timeout: 3000, killSignal: 'SIGTERM' });
   const reports = plain.stdout.split('system-info --watch:').length - 1;
