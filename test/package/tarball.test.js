@@ -139,7 +139,7 @@ test('without a prebuilt binary and without build tools, the install names what 
   assert.doesNotMatch(said, /CMake Error|^\s+at .*:\d+:\d+\)?$/m);
   const load = inProject(project, 'node', ['-e', "require('system_info_node')"]);
   assert.equal(load.status, 1);
-  assert.match(load.stderr, /no binary of the add-on fits this machine; build it from source/);
+  assert.match(load.stderr, /no binary of the add-on fits this machine \(linux-x64 with glibc\); build it from source/);
 });
 
 // Bad prebuilt binaries, made from the good one.
