@@ -61,13 +61,16 @@ function scratchPackage(t, files) {
   return dir;
 }
 
-// A PATH with this Node.js and nothing else: no CMake, no compiler.
+// This environment with a PATH of this Node.js and nothing else (no CMake,
+// no compiler), without the settings that change the loader's choice, and
+// with `extra`.
 function bareEnv(t, extra = {}) {
   const bin = fs.mkdtempSync(path.join(os.tmpdir(), 'system-info-bin-'));
   t.after(() => fs.rmSync(bin, { recursive: true, force: true }));
   fs.symlinkSync(process.execPath, path.join(bin, 'node'));
-  const env = { PATH: bin, HOME: os.homedir(), ...extra };
-  for (const key of ['QEMU_LD_PREFIX']) if (process.env[key]) env[key] = process.env[key];
+  const env = { ...process.env, PATH: bin, ...extra };
+  for (const key of ['PREBUILDS_ONLY', 'npm_config_build_from_source']) delete env[key];
+  if (!('LIBC' in extra)) delete env.LIBC;
   return env;
 }
 
