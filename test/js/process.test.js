@@ -77,7 +77,9 @@ test('the current process is this Node.js process, with its threads in its sub l
   }
 });
 
-test('start and run time agree with the clock and /proc/self/stat', () => {
+test('start and run time agree with the clock and /proc/self/stat', unlessEmulated(
+  'the emulator answers /proc/self/stat itself, with a start time of its own reckoning',
+), () => {
   const p = getCurrentProcessInfo();
   const now = Math.floor(Date.now() / 1000);
   assert.ok(Math.abs(p.runTime - (now - p.startTime)) <= 1, `${p.runTime} vs ${now - p.startTime}`);
