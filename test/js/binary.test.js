@@ -22,7 +22,6 @@ const NAME = 'system_info_node';
 const GOOD = fs.readFileSync(locate(NAME));
 const TARGET = PREBUILT_TARGETS.find((t) => t.dir === `${process.platform}-${process.arch}`);
 const PREBUILT = TARGET && path.join('prebuilds', TARGET.dir, `${NAME}.${TARGET.tags}.node`);
-const FROM_SOURCE = path.join('build', 'Release', `${NAME}.node`);
 const PRELOAD_PLATFORM = path.join(__dirname, '..', 'support', 'as-platform.js');
 
 const EM_X86_64 = 62;
@@ -32,8 +31,8 @@ const OTHER = OWN === 'AArch64' ? { machine: EM_X86_64, name: 'x86-64' } : { mac
 
 // The good binary as another processor's, as one linked against musl (whose
 // libc is named libc.so), and cut short.
-const foreign = () => {
-  const bytes = Buffer.from(GOOD);
+const foreign = (good = GOOD) => {
+  const bytes = Buffer.from(good);
   bytes.writeUInt16LE(OTHER.machine, 18);
   return bytes;
 };
@@ -134,7 +133,17 @@ test('a bad binary or no fitting one: require throws an Error naming the file an
 
 test('a refused build from source is passed over for the prebuilt binary, with a warning naming it', (t) => {
   if (!TARGET) return t.skip(`no prebuilt binaries for ${process.platform}-${process.arch}`);
-  const dir = scratchPackage(t, { [FROM_SOURCE]: foreign(), [PREBUILT]: GOOD });
+  // Every native module so, as the install checks them all.
+  const files = {};
+  const prebuilt = [];
+  for (const { name } of NATIVE_MODULES) {
+    const bytes = fs.readFileSync(locate(name));
+    files[path.join('build', 'Release', `${name}.node`)] = foreign(bytes);
+    const file = path.join('prebuilds', TARGET.dir, `${name}.${TARGET.tags}.node`);
+    files[file] = bytes;
+    prebuilt.push(file);
+  }
+  const dir = scratchPackage(t, files);
   const env = bareEnv(t);
   const load = node(dir, env, '-e', LOAD_SCRIPT);
   assert.equal(load.status, 0, load.stderr);
@@ -143,7 +152,7 @@ test('a refused build from source is passed over for the prebuilt binary, with a
 
   const install = node(dir, env, path.join('scripts', 'install.js'));
   assert.equal(install.status, 0, install.stderr);
-  assert.equal(install.stderr, `system_info_node: ${PREBUILT} loads here; nothing to build\n`);
+  assert.equal(install.stderr, `system_info_node: ${prebuilt.join(', ')} ${prebuilt.length === 1 ? 'loads' : 'load'} here; nothing to build\n`);
 });
 
 test('off Linux nothing is built, require and import succeed, and every function and promise fails saying why', async (t) => {
