@@ -278,9 +278,17 @@ const requireFile = (file) => {
   try {
     return { value: require(file) };
   } catch (error) {
-    return { why: error.message, error };
+    return { why: error.message };
   }
 };
+
+// The Error of load and locate when no file of a module serves.
+function noBinaryError(refused) {
+  if (refused.length === 0) {
+    return new Error(`system_info_node: no binary of the add-on fits this machine (${wanted()}); ${BUILD_HINT}.`);
+  }
+  return new Error(`system_info_node: ${noBinaryReason(refused)}; reinstall the package or ${BUILD_HINT}.`);
+}
 
 // The exports object of native module `name`, or an Error naming the files
 // tried and the way out.
@@ -294,15 +302,13 @@ function load(name) {
     }
     return value;
   }
-  const which = refused.length === 0 ? `no binary of the add-on fits this machine (${wanted()})` : noBinaryReason(refused);
-  const hint = refused.length === 0 ? BUILD_HINT : `reinstall the package or ${BUILD_HINT}`;
-  throw new Error(`system_info_node: ${which}; ${hint}.`);
+  throw noBinaryError(refused);
 }
 
 // The file load(name) would use; throws as load does when there is none.
 function locate(name) {
   const { file, refused } = choose(name, () => ({}));
-  if (file === null) throw new Error(`system_info_node: ${noBinaryReason(refused)}; ${BUILD_HINT}.`);
+  if (file === null) throw noBinaryError(refused);
   return file;
 }
 
