@@ -16,6 +16,7 @@ function usage() {
   return [
     'usage: system-info [--json] [facet ...]',
     '       system-info --watch [seconds] [--json]   (a live view, every second by default)',
+    '       system-info serve [--listen HOST:PORT]   (a Prometheus exporter; serve --help)',
     `facets: ${names} (process takes a pid)`,
     '',
   ].join('\n');
@@ -81,6 +82,7 @@ function reportCommand(argv) {
 }
 
 function main(argv) {
+  if (argv[0] === 'serve') return require('./serve.js').main(argv.slice(1));
   if (argv.includes('--help') || argv.includes('-h')) {
     process.stdout.write(usage());
     return 0;

@@ -21,6 +21,7 @@ const NATIVE_MODULES = [
       'getCurrentProcessInfo',
     ],
   },
+  { name: 'system_info_counters', functions: ['readCounters'] },
 ];
 
 // The prebuilt binaries of every native module: prebuilds/<dir>/<name>.<tags>.node,

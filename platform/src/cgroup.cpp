@@ -26,24 +26,29 @@ std::optional<std::string_view> below(std::string_view path, std::string_view ro
   return rest;
 }
 
-std::optional<std::string> directory_in(std::string_view mountinfo, int version,
-                                        std::string_view cgroup_path) {
+// The mount point and directory of the group `cgroup_path` in the first
+// mount of the hierarchy that holds it.
+std::optional<std::pair<std::string, std::string>> directory_in(std::string_view mountinfo,
+                                                                 int version,
+                                                                 std::string_view controller,
+                                                                 std::string_view cgroup_path) {
   while (!mountinfo.empty()) {
     std::optional<MountinfoEntry> m = parse_mountinfo_line(take_line(mountinfo));
     if (!m) continue;
-    bool hierarchy = version == 1 ? m->type == "cgroup" && has_item(m->super_options, "cpu")
+    bool hierarchy = version == 1 ? m->type == "cgroup" && has_item(m->super_options, controller)
                                   : m->type == "cgroup2";
     if (!hierarchy) continue;
     std::string root = decode_mount_escapes(m->root);
     std::optional<std::string_view> rest = below(cgroup_path, root);
     if (!rest) continue;
-    std::string dir = decode_mount_escapes(m->mount_point);
+    std::string mount_point = decode_mount_escapes(m->mount_point);
+    std::string dir = mount_point;
     while (!rest->empty() && rest->front() == '/') rest->remove_prefix(1);
     if (!rest->empty()) {
       if (dir.empty() || dir.back() != '/') dir.push_back('/');
       dir.append(*rest);
     }
-    return dir;
+    return std::pair{std::move(mount_point), std::move(dir)};
   }
   return std::nullopt;
 }
@@ -57,8 +62,8 @@ std::pair<std::string_view, std::string_view> first_two_words(std::string_view t
 
 }  // namespace
 
-std::optional<CgroupCpuDir> find_cgroup_cpu_dir(std::string_view self_cgroup,
-                                                std::string_view mountinfo) {
+std::optional<CgroupDir> find_cgroup_dir(std::string_view self_cgroup, std::string_view mountinfo,
+                                         std::string_view controller) {
   // Lines "hierarchy-id:controller,list:/path"; the path may hold ':'.
   std::optional<std::string_view> v1, v2;
   while (!self_cgroup.empty()) {
@@ -70,29 +75,54 @@ std::optional<CgroupCpuDir> find_cgroup_cpu_dir(std::string_view self_cgroup,
     std::string_view id = line.substr(0, first);
     std::string_view controllers = line.substr(first + 1, second - first - 1);
     std::string_view path = line.substr(second + 1);
-    if (!v1 && has_item(controllers, "cpu")) v1 = path;
+    if (!v1 && !controller.empty() && has_item(controllers, controller)) v1 = path;
     if (!v2 && id == "0" && controllers.empty()) v2 = path;
   }
-  if (v1) {
-    if (std::optional<std::string> dir = directory_in(mountinfo, 1, *v1)) {
-      return CgroupCpuDir{1, std::move(*dir)};
-    }
-  }
-  if (v2) {
-    if (std::optional<std::string> dir = directory_in(mountinfo, 2, *v2)) {
-      return CgroupCpuDir{2, std::move(*dir)};
+  for (auto [version, group] : {std::pair{1, v1}, std::pair{2, v2}}) {
+    if (!group) continue;
+    if (auto found = directory_in(mountinfo, version, controller, *group)) {
+      return CgroupDir{version, std::move(found->first), std::string(*group),
+                       std::move(found->second)};
     }
   }
   return std::nullopt;
 }
 
-std::optional<std::uint64_t> cgroup_cpu_quota(const Os& os) {
+std::optional<CgroupDir> read_cgroup_dir(const Os& os, std::string_view controller) {
   std::string cgroup, mountinfo;
   if (!os.read_file("proc/self/cgroup", cgroup) ||
       !os.read_file("proc/self/mountinfo", mountinfo)) {
     return std::nullopt;
   }
-  std::optional<CgroupCpuDir> dir = find_cgroup_cpu_dir(cgroup, mountinfo);
+  return find_cgroup_dir(cgroup, mountinfo, controller);
+}
+
+std::vector<std::string> directories_to_root(const CgroupDir& dir) {
+  auto trimmed = [](std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    return path;
+  };
+  std::string_view top = trimmed(dir.mount_point);
+  std::string_view path = trimmed(dir.path);
+  std::vector<std::string> levels{dir.path};
+  // Below the mount point exactly when the path continues it with a '/'.
+  if (path.size() <= top.size() || !path.starts_with(top) ||
+      (top != "/" && path[top.size()] != '/')) {
+    return levels;
+  }
+  for (;;) {
+    std::string_view parent = trimmed(path.substr(0, path.rfind('/')));
+    if (parent.size() <= top.size()) {
+      levels.emplace_back(top);
+      return levels;
+    }
+    levels.emplace_back(parent);
+    path = parent;
+  }
+}
+
+std::optional<std::uint64_t> cgroup_cpu_quota(const Os& os) {
+  std::optional<CgroupDir> dir = read_cgroup_dir(os, "cpu");
   if (!dir) return std::nullopt;
 
   // The seam reads paths relative to its root.

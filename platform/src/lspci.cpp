@@ -114,7 +114,8 @@ std::optional<float> memory_of(std::string_view block) {
 
 }  // namespace
 
-std::optional<DisplayAdapter> parse_lspci_adapter(std::string_view output) {
+std::vector<DisplayAdapter> parse_lspci_adapters(std::string_view output) {
+  std::vector<DisplayAdapter> adapters;
   std::string repaired;
   if (!is_valid_utf8(output)) {
     repaired = to_valid_utf8(output);
@@ -125,18 +126,19 @@ std::optional<DisplayAdapter> parse_lspci_adapter(std::string_view output) {
     std::string_view block = output.substr(0, separator);
     if (mentions(block, "vga") || mentions(block, "3d controller")) {
       std::string_view rest = block;
-      return DisplayAdapter{model_of(without_carriage_return(take_line(rest))), memory_of(block)};
+      adapters.push_back(
+          DisplayAdapter{model_of(without_carriage_return(take_line(rest))), memory_of(block)});
     }
-    if (separator == std::string_view::npos) return std::nullopt;
+    if (separator == std::string_view::npos) return adapters;
     output.remove_prefix(separator + 2);
   }
 }
 
-std::optional<DisplayAdapter> read_display_adapter(const Os& os) {
+std::optional<std::vector<DisplayAdapter>> read_display_adapters(const Os& os) {
   static constexpr std::string_view kArguments[] = {"-v"};
   std::optional<ProgramRun> run = os.run_program("lspci", kArguments);
   if (!run || !WIFEXITED(run->status) || WEXITSTATUS(run->status) != 0) return std::nullopt;
-  return parse_lspci_adapter(run->output);
+  return parse_lspci_adapters(run->output);
 }
 
 }  // namespace platform

@@ -23,6 +23,21 @@ std::string decode_mount_escapes(std::string_view text) {
   return out;
 }
 
+std::string encode_mount_escapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const char* code = c == ' ' ? "\\040" : c == '\t' ? "\\011" : c == '\n' ? "\\012"
+                     : c == '\\' ? "\\134" : nullptr;
+    if (code) {
+      out.append(code);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 namespace {
 
 constexpr bool is_separator(char c) { return c == ' ' || c == '\t'; }
@@ -38,13 +53,40 @@ std::string_view take_field(std::string_view& line) {
   return field;
 }
 
+// True when the comma-separated `list` holds `item` exactly.
+bool has_option(std::string_view list, std::string_view item) {
+  while (!list.empty()) {
+    if (take_until(list, ',') == item) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-std::optional<MountsEntry> parse_mounts_line(std::string_view line) {
+std::optional<MountEntry> parse_mounts_line(std::string_view line) {
   std::string_view device = take_field(line);
   std::string_view mount_point = take_field(line);
   if (mount_point.empty()) return std::nullopt;
-  return MountsEntry{device, decode_mount_escapes(mount_point), take_field(line)};
+  MountEntry m;
+  m.device = decode_mount_escapes(device);
+  m.mount_point = decode_mount_escapes(mount_point);
+  m.type = decode_mount_escapes(take_field(line));
+  m.options = decode_mount_escapes(take_field(line));
+  m.read_only = has_option(m.options, "ro");
+  return m;
+}
+
+std::vector<MountEntry> read_mounts(const Os& os) {
+  thread_local std::string text;
+  std::vector<MountEntry> mounts;
+  if (!os.read_file("proc/mounts", text)) return mounts;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    if (std::optional<MountEntry> m = parse_mounts_line(take_line(rest))) {
+      mounts.push_back(std::move(*m));
+    }
+  }
+  return mounts;
 }
 
 std::optional<MountinfoEntry> parse_mountinfo_line(std::string_view line) {

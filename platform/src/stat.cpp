@@ -1,39 +1,10 @@
 #include "platform/stat.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/text.h"
 
 namespace platform {
-namespace {
-
-// The sums the usage formula is built from. `user` and `nice` have the
-// guest time taken out: the kernel counts guest time in user (and guest_nice
-// in nice) as well as in its own counters.
-struct Sums {
-  std::uint64_t user;
-  std::uint64_t nice;
-  std::uint64_t system;  // system + irq + softirq
-  std::uint64_t steal;
-  std::uint64_t guest;   // guest + guest_nice
-  std::uint64_t total;
-};
-
-Sums sums_of(const CpuTimes& t) {
-  Sums s;
-  s.user = saturating_sub(t.user, t.guest);
-  s.nice = saturating_sub(t.nice, t.guest_nice);
-  s.system = saturating_add(saturating_add(t.system, t.irq), t.softirq);
-  s.steal = t.steal;
-  s.guest = saturating_add(t.guest, t.guest_nice);
-  std::uint64_t work = saturating_add(saturating_add(s.user, s.nice), s.system);
-  s.total = saturating_add(
-      saturating_add(saturating_add(saturating_add(work, t.idle), t.iowait), s.guest), s.steal);
-  return s;
-}
-
-}  // namespace
 
 CpuTimes parse_cpu_times(std::string_view line) {
   // Pieces 1 to 10 of the line, in proc(5) order; piece 0 is the name.
@@ -51,19 +22,31 @@ CpuTimes parse_cpu_times(std::string_view line) {
   return t;
 }
 
-float usage(const CpuTimes& a, const CpuTimes& b) {
-  Sums o = sums_of(a);
-  Sums n = sums_of(b);
-  float ticks = n.total > o.total ? static_cast<float>(n.total - o.total) : 1.0f;
-  auto delta = [&](std::uint64_t Sums::*field) { return saturating_sub(n.*field, o.*field); };
-  std::uint64_t other = saturating_add(delta(&Sums::steal), delta(&Sums::guest));
-  float busy = (static_cast<float>(delta(&Sums::nice)) / ticks +
-                static_cast<float>(delta(&Sums::user)) / ticks +
-                static_cast<float>(delta(&Sums::system)) / ticks +
-                static_cast<float>(other) / ticks) *
-               100.0f;
-  return std::min(busy, 100.0f);
+namespace {
+
+// The number of a per-processor line's name ("cpu12" is 12).
+std::optional<std::uint32_t> processor_number(std::string_view line) {
+  std::string_view name = take_word(line);
+  if (name.size() <= 3) return std::nullopt;
+  std::optional<std::uint64_t> n = parse_u64(name.substr(3));
+  if (!n || name[3] == '+' || *n > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(*n);
 }
+
+// The counter that `line`'s key names, or nullptr.
+std::optional<std::uint64_t>* counter_of(StatFigures& f, std::string_view line) {
+  // The boot time has always been found by the line's beginning alone.
+  if (line.starts_with("btime")) return &f.btime;
+  std::string_view key = take_word(line);
+  if (key == "intr") return &f.intr;
+  if (key == "ctxt") return &f.ctxt;
+  if (key == "processes") return &f.processes;
+  if (key == "procs_running") return &f.procs_running;
+  if (key == "procs_blocked") return &f.procs_blocked;
+  return nullptr;
+}
+
+}  // namespace
 
 StatFigures parse_stat(std::string_view text) {
   StatFigures figures;
@@ -73,15 +56,16 @@ StatFigures parse_stat(std::string_view text) {
     while (!text.empty()) {
       line = take_line(text);
       if (!line.starts_with("cpu")) break;
-      ++figures.processors;
+      if (std::optional<std::uint32_t> cpu = processor_number(line)) {
+        figures.processors.push_back(ProcessorTimes{*cpu, parse_cpu_times(line)});
+      }
     }
   }
   // The line that ended the processor lines is looked at too.
   for (;;) {
-    if (line.starts_with("btime")) {
-      take_word(line);  // "btime" itself
-      figures.btime = fold_decimal(take_word(line));
-      break;
+    if (std::optional<std::uint64_t>* counter = counter_of(figures, line); counter && !*counter) {
+      take_word(line);  // the key itself
+      *counter = fold_decimal(take_word(line));
     }
     if (text.empty()) break;
     line = take_line(text);

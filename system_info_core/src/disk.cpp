@@ -1,8 +1,12 @@
 #include "system_info_core/disk.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
+#include "platform/space.h"
 #include "platform/text.h"
 
 namespace system_info_core::disk {
@@ -22,7 +26,72 @@ std::uint64_t growth(const std::optional<std::uint64_t>& before,
   return platform::saturating_sub(*now, before.value_or(0));
 }
 
+constexpr std::array<std::string_view, 18> kSkippedTypes = {
+    "nfs",    "nfs4",   "cifs",    "proc",     "sysfs",    "tmpfs",
+    "rootfs", "cgroup", "cgroup2", "pstore",   "devpts",   "mqueue",
+    "autofs", "iso9660", "devtmpfs", "squashfs", "hugetlbfs", "rpc_pipefs",
+};
+
+bool skipped_mount_point(std::string_view path) {
+  return path.starts_with("/sys") || path.starts_with("/proc") ||
+         (path.starts_with("/run") && !path.starts_with("/run/media"));
+}
+
+// The next component of a path, empty ones ("//", a trailing '/') and "."
+// skipped; empty at the end.
+std::string_view next_component(std::string_view& path) {
+  for (;;) {
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    if (path.empty()) return {};
+    std::string_view part = platform::take_until(path, '/');
+    if (part != ".") return part;
+  }
+}
+
+bool same_path(std::string_view a, std::string_view b) {
+  if (a.starts_with('/') != b.starts_with('/')) return false;
+  for (;;) {
+    std::string_view x = next_component(a);
+    std::string_view y = next_component(b);
+    if (x != y) return false;
+    if (x.empty()) return true;
+  }
+}
+
 }  // namespace
+
+std::vector<Disk> listed_disks(std::span<const platform::MountEntry> mounts) {
+  std::vector<Disk> disks;
+  std::vector<const platform::MountEntry*> taken;  // of `disks`, for the duplicate rule
+  for (const platform::MountEntry& m : mounts) {
+    if (std::find(kSkippedTypes.begin(), kSkippedTypes.end(), m.type) != kSkippedTypes.end() ||
+        skipped_mount_point(m.mount_point) || m.device.starts_with("sunrpc")) {
+      continue;
+    }
+    bool seen = false;
+    for (std::size_t i = 0; i < taken.size() && !seen; ++i) {
+      seen = taken[i]->device == m.device && taken[i]->type == m.type &&
+             same_path(taken[i]->mount_point, m.mount_point);
+    }
+    if (seen) continue;
+    // The record names the device as the mount table writes it, escapes
+    // and all; the kernel escapes every field alike, so encoding the
+    // decoded field gives that text back.
+    disks.push_back(Disk{platform::encode_mount_escapes(m.device), m.mount_point});
+    taken.push_back(&m);
+  }
+  return disks;
+}
+
+void fill_space(const platform::Os& os, std::vector<Disk>& disks) {
+  for (Disk& disk : disks) {
+    disk.total = disk.available = 0;
+    std::optional<platform::FileSystemSpace> space = platform::read_space(os, disk.mount_point.c_str());
+    if (!space || space->total == 0) continue;
+    disk.total = space->total;
+    disk.available = space->available;
+  }
+}
 
 IoKib io_between(std::span<const platform::ProcessIo> first,
                  std::span<const platform::ProcessIo> second) {
@@ -41,7 +110,7 @@ IoKib io_between(std::span<const platform::ProcessIo> first,
   return sums;
 }
 
-DiskDetail DiskDetail::from_disk(const platform::Disk& disk) {
+DiskDetail DiskDetail::from_disk(const Disk& disk) {
   DiskDetail d;
   d.name = platform::to_valid_utf8(disk.device);
   d.mount = platform::to_valid_utf8(disk.mount_point);
@@ -58,12 +127,12 @@ DiskDetail DiskDetail::from_disk(const platform::Disk& disk) {
   return d;
 }
 
-DiskInfo DiskInfo::from_parts(const std::vector<platform::Disk>& disks, IoKib io) {
+DiskInfo DiskInfo::from_parts(const std::vector<Disk>& disks, IoKib io) {
   DiskInfo info;
   info.readSpeed = io.read;
   info.writeSpeed = io.written;
   info.disks.reserve(disks.size());
-  for (const platform::Disk& disk : disks) {
+  for (const Disk& disk : disks) {
     const DiskDetail& d = info.disks.emplace_back(DiskDetail::from_disk(disk));
     info.totalSpace = platform::saturating_add(info.totalSpace, d.totalSpace);
     info.totalUsedSpace = platform::saturating_add(info.totalUsedSpace, d.usedSpace);
@@ -86,7 +155,9 @@ DiskInfo DiskInfo::default_(const platform::Os& os) {
     platform::read_process_io(os, proc, second);
   }
   IoKib io = io_between(first, second);
-  return from_parts(platform::read_disks(os), io);
+  std::vector<Disk> disks = listed_disks(platform::read_mounts(os));
+  fill_space(os, disks);
+  return from_parts(disks, io);
 }
 
 DiskInfo DiskInfo::default_() { return default_(platform::live_os()); }

@@ -37,9 +37,9 @@ std::optional<GpuInfo> GpuInfo::new_(const platform::Os& os) {
   if (std::optional<platform::NvmlDevice> device = platform::read_nvml_device(os)) {
     return from_nvml(std::move(*device));
   }
-  if (std::optional<platform::DisplayAdapter> adapter = platform::read_display_adapter(os)) {
-    return from_listing(std::move(*adapter));
-  }
+  // The adapter of the listing is its first display block.
+  std::optional<std::vector<platform::DisplayAdapter>> adapters = platform::read_display_adapters(os);
+  if (adapters && !adapters->empty()) return from_listing(std::move(adapters->front()));
   return std::nullopt;
 }
 

@@ -1,13 +1,46 @@
 #include "system_info_core/memory.h"
 
+#include <optional>
+#include <string_view>
+
 #include "platform/text.h"
+#include "system_info_core/units.h"
 
 namespace system_info_core::memory {
 namespace {
 
-constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+using units::kMiB;
+using units::whole_mib;
 
-constexpr std::uint64_t mib(std::uint64_t bytes) { return bytes >> 20; }
+enum Key { kMemTotal, kMemFree, kMemAvailable, kBuffers, kCached, kSReclaimable,
+           kShmem, kSwapTotal, kSwapFree, kKeyCount };
+
+// The nine keys the figures use. Every key begins with one of four letters,
+// so most lines are passed over by their first letter.
+std::optional<Key> key_of(std::string_view key) {
+  if (key.empty()) return std::nullopt;
+  switch (key.front()) {
+    case 'M':
+      if (key == "MemTotal") return kMemTotal;
+      if (key == "MemFree") return kMemFree;
+      if (key == "MemAvailable") return kMemAvailable;
+      return std::nullopt;
+    case 'B':
+      if (key == "Buffers") return kBuffers;
+      return std::nullopt;
+    case 'C':
+      if (key == "Cached") return kCached;
+      return std::nullopt;
+    case 'S':
+      if (key == "SwapTotal") return kSwapTotal;
+      if (key == "SwapFree") return kSwapFree;
+      if (key == "Shmem") return kShmem;
+      if (key == "SReclaimable") return kSReclaimable;
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
 
 // Share of `whole` taken by `part`, in single precision, division first,
 // as free(1)-style tools print it.
@@ -17,20 +50,45 @@ float percent(std::uint64_t part, std::uint64_t whole) {
 
 }  // namespace
 
-MemoryInfo MemoryInfo::from_figures(const platform::MemoryFigures& f) {
+MemoryFigures figures_of(std::span<const platform::MeminfoLine> lines) {
+  std::optional<std::uint64_t> seen[kKeyCount];
+  for (const platform::MeminfoLine& line : lines) {
+    if (std::optional<Key> key = key_of(line.key)) seen[*key] = units::kib_to_bytes(line.value);
+  }
+
+  auto bytes = [&](Key k) { return seen[k].value_or(0); };
+  MemoryFigures figures;
+  figures.total = bytes(kMemTotal);
+  figures.swap_total = bytes(kSwapTotal);
+  figures.swap_free = bytes(kSwapFree);
+  if (seen[kMemAvailable]) {
+    figures.available = *seen[kMemAvailable];
+  } else {
+    // Kernels before 3.14 have no MemAvailable line; this is the estimate
+    // free(1) used before it.
+    std::uint64_t sum = platform::saturating_add(
+        platform::saturating_add(platform::saturating_add(bytes(kMemFree), bytes(kBuffers)),
+                                 bytes(kCached)),
+        bytes(kSReclaimable));
+    figures.available = platform::saturating_sub(sum, bytes(kShmem));
+  }
+  return figures;
+}
+
+MemoryInfo MemoryInfo::from_figures(const MemoryFigures& f) {
   MemoryInfo info;
-  info.total = mib(f.total);
+  info.total = whole_mib(f.total);
   // The difference is taken in bytes and then shifted, so `free` may exceed
   // the MiB of the available bytes by one. The kernel never reports more
   // available than total, but some container file systems do: that is
   // nothing in use rather than a wrapped difference.
-  info.used = mib(platform::saturating_sub(f.total, f.available));
+  info.used = whole_mib(platform::saturating_sub(f.total, f.available));
   info.free = info.total - info.used;
   info.usage = f.total < kMiB ? 0.0f : percent(info.used, info.total);
 
   if (f.swap_total >= kMiB) {
-    std::uint64_t total = mib(f.swap_total);
-    std::uint64_t used = mib(platform::saturating_sub(f.swap_total, f.swap_free));
+    std::uint64_t total = whole_mib(f.swap_total);
+    std::uint64_t used = whole_mib(platform::saturating_sub(f.swap_total, f.swap_free));
     info.swapTotal = total;
     info.swapUsed = used;
     info.swapFree = total - used;
@@ -40,7 +98,7 @@ MemoryInfo MemoryInfo::from_figures(const platform::MemoryFigures& f) {
 }
 
 MemoryInfo MemoryInfo::default_(const platform::Os& os) {
-  return from_figures(platform::read_memory(os));
+  return from_figures(figures_of(platform::read_meminfo(os)));
 }
 
 MemoryInfo MemoryInfo::default_() { return default_(platform::live_os()); }

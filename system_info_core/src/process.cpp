@@ -7,6 +7,7 @@
 #include "platform/fatal.h"
 #include "platform/meminfo.h"
 #include "platform/text.h"
+#include "system_info_core/units.h"
 
 namespace system_info_core::process {
 namespace {
@@ -76,7 +77,8 @@ ProcessInfo ProcessInfo::placeholder(std::uint32_t pid) {
 
 ProcessInfo ProcessInfo::new_(const platform::Os& os, std::uint32_t pid) {
   ProcessTable table = ProcessTable::read_tree(os, pid);
-  std::uint64_t total_memory = platform::read_memory(os).total;
+  std::uint64_t total_memory =
+      units::kib_to_bytes(platform::meminfo_value(platform::read_meminfo(os), "MemTotal").value_or(0));
   const ProcessEntry* entry = table.find(pid);
   if (!entry) return placeholder(pid);
   return from_process(*entry, table, total_memory);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "timed_os.h"
 
@@ -14,23 +15,23 @@ namespace {
 constexpr std::string_view kCgroup2AtRoot =
     "30 26 0:26 / /sys/fs/cgroup rw,nosuid,nodev shared:9 master:2 - cgroup2 cgroup2 rw\n";
 
-TEST(FindCgroupCpuDir, HierarchyAndMount) {
+TEST(FindCgroupDir, CpuHierarchyAndMount) {
   struct Case {
     const char* what;
     std::string_view cgroup, mountinfo;
-    std::optional<platform::CgroupCpuDir> expected;
+    std::optional<platform::CgroupDir> expected;
   };
   const Case cases[] = {
       {"version 2 below the mount", "0::/user.slice/app.scope\n", kCgroup2AtRoot,
-       platform::CgroupCpuDir{2, "/sys/fs/cgroup/user.slice/app.scope"}},
+       platform::CgroupDir{2, "/sys/fs/cgroup", "/user.slice/app.scope", "/sys/fs/cgroup/user.slice/app.scope"}},
       {"version 2 in a cgroup namespace", "0::/\n", kCgroup2AtRoot,
-       platform::CgroupCpuDir{2, "/sys/fs/cgroup"}},
+       platform::CgroupDir{2, "/sys/fs/cgroup", "/", "/sys/fs/cgroup"}},
       {"a path holding a colon", "0::/a:b\n", kCgroup2AtRoot,
-       platform::CgroupCpuDir{2, "/sys/fs/cgroup/a:b"}},
+       platform::CgroupDir{2, "/sys/fs/cgroup", "/a:b", "/sys/fs/cgroup/a:b"}},
       {"version 1 mounted at the container's cgroup", "5:cpu,cpuacct:/docker/ab\n0::/docker/ab\n",
        "715 712 0:33 /docker/ab /sys/fs/cgroup/cpu,cpuacct ro - cgroup cgroup rw,cpu,cpuacct\n"
        "713 712 0:29 /docker/ab /sys/fs/cgroup/unified ro - cgroup2 cgroup2 rw\n",
-       platform::CgroupCpuDir{1, "/sys/fs/cgroup/cpu,cpuacct"}},
+       platform::CgroupDir{1, "/sys/fs/cgroup/cpu,cpuacct", "/docker/ab", "/sys/fs/cgroup/cpu,cpuacct"}},
       {"cpuset and cpuacct are not cpu", "4:cpuset:/a\n3:cpuacct:/a\n",
        "33 28 0:30 / /sys/fs/cgroup/cpuset rw - cgroup cgroup rw,cpuset\n"
        "34 28 0:31 / /sys/fs/cgroup/cpuacct rw - cgroup cgroup rw,cpuacct\n",
@@ -38,15 +39,15 @@ TEST(FindCgroupCpuDir, HierarchyAndMount) {
       {"a cpu line needs a mount with the cpu option", "2:cpu:/a\n",
        "34 28 0:31 / /sys/fs/cgroup/cpuacct rw - cgroup cgroup rw,cpuacct\n", std::nullopt},
       {"no version-1 mount: version 2", "2:cpu:/a\n0::/b\n", kCgroup2AtRoot,
-       platform::CgroupCpuDir{2, "/sys/fs/cgroup/b"}},
+       platform::CgroupDir{2, "/sys/fs/cgroup", "/b", "/sys/fs/cgroup/b"}},
       {"octal escapes decoded", "0::/x y/a\n",
        "30 26 0:26 /x\\040y /sys/fs/cg\\040root\\134 rw - cgroup2 cgroup2 rw\n",
-       platform::CgroupCpuDir{2, "/sys/fs/cg root\\/a"}},
+       platform::CgroupDir{2, "/sys/fs/cg root\\", "/x y/a", "/sys/fs/cg root\\/a"}},
       {"the mount whose root holds the cgroup", "0::/docker/abc\n",
        "40 30 0:26 /docker/ab /mnt/ab rw - cgroup2 cgroup2 rw\n"
        "41 30 0:26 /docker/abc/sub /mnt/sub rw - cgroup2 cgroup2 rw\n"
        "42 30 0:26 /docker/abc /mnt/abc rw - cgroup2 cgroup2 rw\n",
-       platform::CgroupCpuDir{2, "/mnt/abc"}},
+       platform::CgroupDir{2, "/mnt/abc", "/docker/abc", "/mnt/abc"}},
       {"a cgroup outside every mounted root", "0::/elsewhere\n",
        "40 30 0:26 /docker/ab /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n", std::nullopt},
       {"no cgroup2 mount", "0::/\n", "22 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n", std::nullopt},
@@ -55,11 +56,69 @@ TEST(FindCgroupCpuDir, HierarchyAndMount) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::optional<platform::CgroupCpuDir> got = platform::find_cgroup_cpu_dir(c.cgroup, c.mountinfo);
+    std::optional<platform::CgroupDir> got = platform::find_cgroup_dir(c.cgroup, c.mountinfo, "cpu");
     ASSERT_EQ(got.has_value(), c.expected.has_value());
     if (!got) continue;
     EXPECT_EQ(got->version, c.expected->version);
+    EXPECT_EQ(got->mount_point, c.expected->mount_point);
+    EXPECT_EQ(got->group, c.expected->group);
     EXPECT_EQ(got->path, c.expected->path);
+  }
+}
+
+TEST(FindCgroupDir, ByControllerName) {
+  // A version-1 machine: cpu and cpuacct co-mounted, memory and pids apart,
+  // and the unified hierarchy beside them.
+  constexpr std::string_view kCgroup =
+      "12:pids:/user.slice/u.service\n9:memory:/user.slice\n4:cpu,cpuacct:/user.slice/app\n0::/init\n";
+  constexpr std::string_view kMountinfo =
+      "30 26 0:26 / /sys/fs/cgroup/unified rw - cgroup2 cgroup2 rw\n"
+      "31 26 0:27 / /sys/fs/cgroup/cpu,cpuacct rw - cgroup cgroup rw,cpu,cpuacct\n"
+      "32 26 0:28 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n"
+      "33 26 0:29 / /sys/fs/cgroup/pids rw - cgroup cgroup rw,pids\n";
+  struct Case {
+    const char* controller;
+    int version;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"cpu", 1, "/sys/fs/cgroup/cpu,cpuacct/user.slice/app"},
+      {"cpuacct", 1, "/sys/fs/cgroup/cpu,cpuacct/user.slice/app"},
+      {"memory", 1, "/sys/fs/cgroup/memory/user.slice"},
+      {"pids", 1, "/sys/fs/cgroup/pids/user.slice/u.service"},
+      // No version-1 hierarchy of the controller: the unified one.
+      {"io", 2, "/sys/fs/cgroup/unified/init"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.controller);
+    std::optional<platform::CgroupDir> got = platform::find_cgroup_dir(kCgroup, kMountinfo, c.controller);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->version, c.version);
+    EXPECT_EQ(got->path, c.path);
+  }
+}
+
+TEST(CgroupDirectories, FromTheGroupUpToTheMountPoint) {
+  struct Case {
+    const char* what;
+    platform::CgroupDir dir;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"two levels below the mount",
+       {2, "/sys/fs/cgroup", "/a/b", "/sys/fs/cgroup/a/b"},
+       {"/sys/fs/cgroup/a/b", "/sys/fs/cgroup/a", "/sys/fs/cgroup"}},
+      {"the group at the root", {2, "/sys/fs/cgroup", "/", "/sys/fs/cgroup"}, {"/sys/fs/cgroup"}},
+      {"slashes doubled and trailing",
+       {1, "/sys/fs/cgroup/cpu/", "/a//b/", "/sys/fs/cgroup/cpu//a//b/"},
+       {"/sys/fs/cgroup/cpu//a//b/", "/sys/fs/cgroup/cpu//a", "/sys/fs/cgroup/cpu"}},
+      {"a hierarchy mounted at /", {2, "/", "/a/b", "/a/b"}, {"/a/b", "/a", "/"}},
+      {"a name that only begins like the mount point",
+       {2, "/sys/fs/cgroup", "", "/sys/fs/cgroupx/a"}, {"/sys/fs/cgroupx/a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(platform::directories_to_root(c.dir), c.expected);
   }
 }
 

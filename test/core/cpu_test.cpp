@@ -14,6 +14,39 @@ namespace {
 
 using system_info_core::cpu::CpuInfo;
 
+using platform::CpuTimes;
+
+constexpr std::uint64_t kMax = UINT64_MAX;
+
+TEST(CpuUsage, Formula) {
+  struct Case {
+    const char* what;
+    CpuTimes old_times, now_times;
+    float expected;
+  };
+  // Field order: user, nice, system, idle, iowait, irq, softirq, steal,
+  // guest, guest_nice.
+  const Case cases[] = {
+      {"busy share", {}, {1, 0, 0, 7}, 12.5f},
+      {"0.4 percent", {}, {2, 0, 0, 498}, 0.4f},
+      {"iowait is idle, steal and interrupts are busy", {}, {1, 1, 1, 1, 1, 1, 1, 1}, 75.0f},
+      {"guest time counted once, not again in user", {}, {4, 0, 0, 4, 0, 0, 0, 0, 4, 0}, 50.0f},
+      {"guest_nice counted once, not again in nice", {}, {0, 2, 0, 2, 0, 0, 0, 0, 0, 2}, 50.0f},
+      {"guest above user floors user at 0", {5, 0, 0, 0, 0, 0, 0, 0, 10, 0},
+       {25, 0, 0, 20, 0, 0, 0, 0, 30, 0}, 50.0f},
+      {"a counter that went back adds nothing", {10, 0, 0, 0}, {5, 0, 0, 20}, 0.0f},
+      {"no ticks passed", {10, 0, 0, 10}, {10, 0, 0, 10}, 0.0f},
+      // The total shrank, so the divisor is 1 tick and 20 busy ticks give 2000.
+      {"idle that went back caps at 100", {0, 0, 0, 100}, {20, 0, 0, 50}, 100.0f},
+      // A wrapping sum would make the new total smaller than the old.
+      {"totals saturate", {kMax - 20}, {kMax - 10, 0, 0, 20}, 50.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FLOAT_EQ(system_info_core::cpu::usage(c.old_times, c.now_times), c.expected);
+  }
+}
+
 constexpr const char* kScalingCurFreq = "sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq";
 
 // Two processors of one package with 4 cores, each field its own value.

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "fake_os.h"
-#include "platform/disks.h"
+#include "platform/mounts.h"
+#include "platform/space.h"
+#include "platform/text.h"
 #include "system_info_core/disk.h"
 
 namespace {
 
-using platform::Disk;
+using system_info_core::disk::Disk;
 using platform::ProcessIo;
 using system_info_core::disk::DiskDetail;
 using system_info_core::disk::DiskInfo;
@@ -76,11 +78,17 @@ TEST(DiskInfo, Totals) {
 
 std::vector<std::string> mounts_of(std::string_view text) {
   std::vector<std::string> mounts;
-  for (const Disk& d : platform::parse_disks(text)) mounts.push_back(d.device + " " + d.mount_point);
+  std::vector<platform::MountEntry> entries;
+  while (!text.empty()) {
+    if (auto m = platform::parse_mounts_line(platform::take_line(text))) entries.push_back(*m);
+  }
+  for (const Disk& d : system_info_core::disk::listed_disks(entries)) {
+    mounts.push_back(d.device + " " + d.mount_point);
+  }
   return mounts;
 }
 
-TEST(ParseDisks, FiltersDecodingAndDuplicates) {
+TEST(ListedDisks, FiltersDecodingAndDuplicates) {
   struct Case {
     const char* what;
     const char* mounts;
@@ -106,6 +114,9 @@ TEST(ParseDisks, FiltersDecodingAndDuplicates) {
       {"one device on two mount points, or with two types",
        "/dev/sda2 /data ext4 rw 0 0\n/dev/sda2 /srv ext4 rw 0 0\n/dev/sda2 /data ext3 rw 0 0\n",
        {"/dev/sda2 /data", "/dev/sda2 /srv", "/dev/sda2 /data"}},
+      {"the device named as the table writes it", "my\\040dev /mnt/a ext4 rw 0 0\n"
+       "my\\040dev /mnt/a/ ext4 rw 0 0\nmy\\134dev /mnt/b ext4 rw 0 0\n",
+       {"my\\040dev /mnt/a", "my\\134dev /mnt/b"}},
       {"rpc devices", "sunrpc /var/lib/nfs/rpc_pipefs ext4 rw 0 0\n", {}},
       {"blank lines and a device alone", "\n   \n/dev/sdz\n/dev/sda2 / ext4 rw 0 0\n\n",
        {"/dev/sda2 /"}},
@@ -149,7 +160,7 @@ TEST(FillSpace, StatvfsOfEachMountPoint) {
   for (const char* mount : {"/", "/fuse", "/old", "/empty", "/huge", "/unreachable"}) {
     disks.push_back(Disk{"dev", mount, 77, 77});
   }
-  platform::fill_space(os, disks);
+  system_info_core::disk::fill_space(os, disks);
   struct Space {
     std::uint64_t total, available;
   };
@@ -162,9 +173,9 @@ TEST(FillSpace, StatvfsOfEachMountPoint) {
   }
 }
 
-TEST(ReadDisks, ListFromTheMountTable) {
+TEST(ListedDisks, SpaceOfTheMountTable) {
   test::FakeOs os;
-  EXPECT_TRUE(platform::read_disks(os).empty());  // no proc/mounts
+  EXPECT_TRUE(DiskInfo::default_(os).disks.empty());  // no proc/mounts
   EXPECT_TRUE(os.unset_calls.empty());
 
   os.files["proc/mounts"] =
@@ -178,12 +189,42 @@ TEST(ReadDisks, ListFromTheMountTable) {
     buf->f_bavail = 1024 * 1024;
     return 0;
   };
-  std::vector<Disk> disks = platform::read_disks(os);
+  std::vector<Disk> disks = system_info_core::disk::listed_disks(platform::read_mounts(os));
+  system_info_core::disk::fill_space(os, disks);
   EXPECT_EQ(asked, (std::vector<std::string>{"/", "/mnt/my disk"}));
   ASSERT_EQ(disks.size(), 2u);
   EXPECT_EQ(disks[1].device, "/dev/vdb");
   EXPECT_EQ(disks[1].total, 2 * GiB);
   EXPECT_EQ(disks[1].available, GiB);
+}
+
+TEST(ReadSpace, EveryFigureOfStatvfs) {
+  test::FakeOs os;
+  os.statvfs_fn = [](const char* path, struct statvfs* buf) {
+    if (std::string_view(path) != "/data") {
+      errno = ENOENT;
+      return -1;
+    }
+    *buf = {};
+    buf->f_bsize = 65536;
+    buf->f_frsize = 4096;
+    buf->f_blocks = 1000;
+    buf->f_bfree = 300;
+    buf->f_bavail = 200;
+    buf->f_files = 5000;
+    buf->f_ffree = 4000;
+    buf->f_fsid = 0x1234abcd;
+    return 0;
+  };
+  std::optional<platform::FileSystemSpace> space = platform::read_space(os, "/data");
+  ASSERT_TRUE(space);
+  EXPECT_EQ(space->total, 4'096'000u);
+  EXPECT_EQ(space->free, 1'228'800u);
+  EXPECT_EQ(space->available, 819'200u);
+  EXPECT_EQ(space->files, 5000u);
+  EXPECT_EQ(space->files_free, 4000u);
+  EXPECT_EQ(space->fs_id, 0x1234abcdu);
+  EXPECT_FALSE(platform::read_space(os, "/gone"));
 }
 
 ProcessIo io(std::uint32_t pid, std::optional<std::uint64_t> read,

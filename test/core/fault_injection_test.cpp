@@ -295,11 +295,11 @@ TEST_F(FaultInjection, Disk) {
   };
   auto facet = [](const platform::Os& os) { return DiskInfo::default_(os); };
   // The disks of the mount table with the space statvfs gives.
-  const std::vector<platform::Disk> disks = {
+  const std::vector<core::disk::Disk> disks = {
       {"/dev/sda1", "/", std::uint64_t{128} << 30, std::uint64_t{32} << 30},
       {"/dev/sdb1", "/data", std::uint64_t{64} << 30, std::uint64_t{32} << 30}};
   auto with = [](DiskInfo& d, std::optional<float> read, std::optional<float> written,
-                 const std::vector<platform::Disk>& found) {
+                 const std::vector<core::disk::Disk>& found) {
     d = DiskInfo::from_parts(found, {read.value_or(d.readSpeed), written.value_or(d.writeSpeed)});
   };
   points()["disk"] = fail_each<DiskInfo>(seam, facet, [&](const std::string& event, int nth, DiskInfo& d) {
@@ -318,7 +318,7 @@ TEST_F(FaultInjection, Disk) {
     } else if (event == "read proc/mounts") {
       with(d, std::nullopt, std::nullopt, {});  // no disks
     } else if (event == "call statvfs") {
-      std::vector<platform::Disk> found = disks;
+      std::vector<core::disk::Disk> found = disks;
       found[static_cast<std::size_t>(nth - 1)].total = found[static_cast<std::size_t>(nth - 1)].available = 0;
       with(d, std::nullopt, std::nullopt, found);  // that disk without space
     } else {

@@ -47,7 +47,7 @@ struct ParseCase {
   std::optional<float> memory;
 };
 
-TEST(ParseLspciAdapter, BlocksModelAndMemoryLine) {
+TEST(ParseLspciAdapters, BlocksModelAndMemoryLineOfTheFirst) {
   const std::string vga = "00:02.0 VGA compatible controller: Example Graphics Adapter (rev 06)\n";
   const ParseCase cases[] = {
       {"the adapter after another device",
@@ -109,12 +109,28 @@ TEST(ParseLspciAdapter, BlocksModelAndMemoryLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::optional<DisplayAdapter> got = platform::parse_lspci_adapter(c.output);
+    std::vector<DisplayAdapter> adapters = platform::parse_lspci_adapters(c.output);
+    std::optional<DisplayAdapter> got;
+    if (!adapters.empty()) got = adapters.front();
     ASSERT_EQ(got.has_value(), c.model.has_value());
     if (!got) continue;
     EXPECT_EQ(got->model, *c.model);
     EXPECT_EQ(got->memory, c.memory);
   }
+}
+
+TEST(ParseLspciAdapters, EveryDisplayBlockInOrder) {
+  std::vector<DisplayAdapter> adapters = platform::parse_lspci_adapters(listing(
+      {kHostBridge, "00:02.0 VGA compatible controller: First\n\tMemory: 64M\n",
+       "00:03.0 Ethernet controller: Example\n", "01:00.0 3D controller: Second\n\tMemory: 8192MB\n",
+       "02:00.0 VGA compatible controller: Third\n"}));
+  ASSERT_EQ(adapters.size(), 3u);
+  EXPECT_EQ(adapters[0].model, "First");
+  EXPECT_EQ(adapters[0].memory, 64.0f);
+  EXPECT_EQ(adapters[1].model, "Second");
+  EXPECT_EQ(adapters[1].memory, 8192.0f);
+  EXPECT_EQ(adapters[2].model, "Third");
+  EXPECT_EQ(adapters[2].memory, std::nullopt);
 }
 
 // ---- the lspci source through the seam -----------------------------------
@@ -142,7 +158,7 @@ TEST(ReadDisplayAdapter, RunsLspciWithDashVAndNeedsExitCodeZero) {
       calls.push_back(call);
       return c.run;
     };
-    EXPECT_EQ(platform::read_display_adapter(os).has_value(), c.found);
+    EXPECT_EQ(platform::read_display_adapters(os).has_value(), c.found);
     EXPECT_EQ(calls, std::vector<std::string>{"lspci -v"});
   }
 }
@@ -170,15 +186,16 @@ TEST(ReadDisplayAdapter, FakeLspciOnThePath) {
     env.set("FAKE_LSPCI_EXIT", c.exit_code);
     env.set("FAKE_LSPCI_OUTPUT",
             listing({kHostBridge, "00:02.0 VGA compatible controller: Example Adapter\n"}));
-    std::optional<DisplayAdapter> got = platform::read_display_adapter(platform::live_os());
+    std::optional<std::vector<DisplayAdapter>> got = platform::read_display_adapters(platform::live_os());
     ASSERT_EQ(got.has_value(), c.model.has_value());
     if (got) {
-      EXPECT_EQ(got->model, *c.model);
+      ASSERT_EQ(got->size(), 1u);
+      EXPECT_EQ(got->front().model, *c.model);
     }
   }
   test::ScopedEnv env;
   env.set("PATH", "/nonexistent-directory");
-  EXPECT_FALSE(platform::read_display_adapter(platform::live_os()));
+  EXPECT_FALSE(platform::read_display_adapters(platform::live_os()));
 }
 
 // ---- NVML ------------------------------------------------------------------
@@ -376,7 +393,9 @@ TEST(GpuInfo, FallsBackToLspciWhenNvmlCannotDescribeDevice0) {
     NvmlOs os;
     if (!c.has_library) os.dlopen_fn = [](const char*, int) -> void* { return nullptr; };
     os.run_program_fn = [](std::string_view, std::span<const std::string_view>) {
-      return platform::ProgramRun{0, "00:02.0 VGA compatible controller: Listed\n\tMemory: 64M\n"};
+      // The facet takes the first display block of the listing.
+      return platform::ProgramRun{0, "01:00.0 3D controller: Listed\n\tMemory: 64M\n\n"
+                                     "00:02.0 VGA compatible controller: Second\n\tMemory: 128M\n"};
     };
     std::optional<GpuInfo> info = GpuInfo::new_(os);
     ASSERT_TRUE(info);

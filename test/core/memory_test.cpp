@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fake_os.h"
 #include "platform/meminfo.h"
@@ -10,8 +11,11 @@
 
 namespace {
 
-using platform::MemoryFigures;
-using platform::parse_meminfo;
+using system_info_core::memory::MemoryFigures;
+
+MemoryFigures parse_meminfo(std::string_view text) {
+  return system_info_core::memory::figures_of(platform::parse_meminfo(text));
+}
 using system_info_core::memory::MemoryInfo;
 
 constexpr std::uint64_t KiB = 1024;
@@ -22,7 +26,25 @@ struct ParseCase {
   MemoryFigures expected;
 };
 
-TEST(ParseMeminfo, LineRules) {
+TEST(ParseMeminfo, EveryLineInOrder) {
+  std::vector<platform::MeminfoLine> lines = platform::parse_meminfo(
+      "MemTotal:       16318480 kB\nHugePages_Total:       4\nbad line\nMemFree: n/a kB\n"
+      "DirectMap4k:  +123 kB\nMemTotal: 7 kB\n");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].key, "MemTotal");
+  EXPECT_EQ(lines[0].value, 16318480u);
+  EXPECT_TRUE(lines[0].kib);
+  EXPECT_EQ(lines[1].key, "HugePages_Total");
+  EXPECT_EQ(lines[1].value, 4u);
+  EXPECT_FALSE(lines[1].kib);  // a count, no unit
+  EXPECT_EQ(lines[2].key, "DirectMap4k");
+  EXPECT_EQ(lines[2].value, 123u);
+  EXPECT_EQ(lines[3].value, 7u);  // a key seen twice is listed twice
+  EXPECT_EQ(platform::meminfo_value(lines, "MemTotal"), 7u);
+  EXPECT_EQ(platform::meminfo_value(lines, "MemFree"), std::nullopt);
+}
+
+TEST(MemoryFigures, LineRules) {
   constexpr std::uint64_t max = UINT64_MAX;
   const ParseCase cases[] = {
       {"kernel layout", "MemTotal:       16318480 kB\nMemAvailable:    9876543 kB\n"
@@ -65,7 +87,7 @@ TEST(ParseMeminfo, LineRules) {
   }
 }
 
-TEST(ParseMeminfo, AvailableEstimateWithoutMemAvailable) {
+TEST(MemoryFigures, AvailableEstimateWithoutMemAvailable) {
   const ParseCase cases[] = {
       {"sum less shared",
        "MemTotal: 4000000 kB\nMemFree: 1000000 kB\nBuffers: 100000 kB\nCached: 500000 kB\n"

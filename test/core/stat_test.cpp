@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,62 +45,37 @@ TEST(ParseCpuTimes, Pieces) {
   }
 }
 
-TEST(CpuUsage, Formula) {
-  struct Case {
-    const char* what;
-    CpuTimes old_times, now_times;
-    float expected;
-  };
-  // Field order: user, nice, system, idle, iowait, irq, softirq, steal,
-  // guest, guest_nice.
-  const Case cases[] = {
-      {"busy share", {}, {1, 0, 0, 7}, 12.5f},
-      {"0.4 percent", {}, {2, 0, 0, 498}, 0.4f},
-      {"iowait is idle, steal and interrupts are busy", {}, {1, 1, 1, 1, 1, 1, 1, 1}, 75.0f},
-      {"guest time counted once, not again in user", {}, {4, 0, 0, 4, 0, 0, 0, 0, 4, 0}, 50.0f},
-      {"guest_nice counted once, not again in nice", {}, {0, 2, 0, 2, 0, 0, 0, 0, 0, 2}, 50.0f},
-      {"guest above user floors user at 0", {5, 0, 0, 0, 0, 0, 0, 0, 10, 0},
-       {25, 0, 0, 20, 0, 0, 0, 0, 30, 0}, 50.0f},
-      {"a counter that went back adds nothing", {10, 0, 0, 0}, {5, 0, 0, 20}, 0.0f},
-      {"no ticks passed", {10, 0, 0, 10}, {10, 0, 0, 10}, 0.0f},
-      // The total shrank, so the divisor is 1 tick and 20 busy ticks give 2000.
-      {"idle that went back caps at 100", {0, 0, 0, 100}, {20, 0, 0, 50}, 100.0f},
-      // A wrapping sum would make the new total smaller than the old.
-      {"totals saturate", {kMax - 20}, {kMax - 10, 0, 0, 20}, 50.0f},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_FLOAT_EQ(platform::usage(c.old_times, c.now_times), c.expected);
-  }
-}
-
 TEST(ParseStat, AggregateProcessorsAndBtime) {
   struct Case {
     const char* what;
     std::string_view text;
     std::optional<std::uint64_t> user;  // of the aggregate line, when there is one
-    std::size_t processors;
+    std::vector<std::uint32_t> processors;  // their numbers
     std::optional<std::uint64_t> btime;
   };
   const Case cases[] = {
       {"a kernel's file", "cpu  30 0 0 30\ncpu0 10 0 0 10\ncpu1 20 0 0 20\nintr 5 0 0\nctxt 9\n"
-       "btime 1700000000\nprocesses 7\n", 30, 2, 1700000000},
+       "btime 1700000000\nprocesses 7\n", 30, {0, 1}, 1700000000},
       // Per-processor lines end at the first other line, even if "cpu" lines follow.
-      {"processor lines end at another line", "cpu  1 0 0 1\ncpu0 1 0 0 1\nintr 5\ncpu2 1 1 1 1\n", 1, 1,
+      {"processor lines end at another line", "cpu  1 0 0 1\ncpu0 1 0 0 1\nintr 5\ncpu2 1 1 1 1\n", 1, {0},
        std::nullopt},
-      {"aggregate only", "cpu  1 0 0 1\nbtime 5\n", 1, 0, 5},
-      {"btime right after the processors", "cpu  1 0 0 1\ncpu0 1 0 0 1\nbtime 6", 1, 1, 6},
-      {"a processor line first", "cpu0 1 2 3 4\ncpu  1 2 3 4\nbtime 7\n", std::nullopt, 0, 7},
-      {"a tab after cpu", "cpu\t1 2 3 4\ncpu0 1 2 3 4\n", std::nullopt, 0, std::nullopt},
-      {"another line first", "intr 1\ncpu  1 2 3 4\ncpu0 1 2 3 4\n", std::nullopt, 0, std::nullopt},
-      {"upper case", "CPU  1 2 3 4\ncpu0 1 2 3 4\n", std::nullopt, 0, std::nullopt},
-      {"btime first", "btime 8\ncpu  1 2 3 4\n", std::nullopt, 0, 8},
-      {"btime without a value is 0", "btime\n", std::nullopt, 0, 0},
-      {"the first btime line counts", "btime 9\nbtime 10\n", std::nullopt, 0, 9},
+      {"aggregate only", "cpu  1 0 0 1\nbtime 5\n", 1, {}, 5},
+      // Offline processors are not listed: numbers as the kernel gives them.
+      {"numbers with a gap", "cpu  1 0 0 1\ncpu0 1 0 0 1\ncpu3 1 0 0 1\n", 1, {0, 3}, std::nullopt},
+      {"a processor line without a number is left out",
+       "cpu  1 0 0 1\ncpu0 1 0 0 1\ncpux 1 0 0 1\ncpu+1 1\ncpu2 1 0 0 1\n", 1, {0, 2}, std::nullopt},
+      {"btime right after the processors", "cpu  1 0 0 1\ncpu0 1 0 0 1\nbtime 6", 1, {0}, 6},
+      {"a processor line first", "cpu0 1 2 3 4\ncpu  1 2 3 4\nbtime 7\n", std::nullopt, {}, 7},
+      {"a tab after cpu", "cpu\t1 2 3 4\ncpu0 1 2 3 4\n", std::nullopt, {}, std::nullopt},
+      {"another line first", "intr 1\ncpu  1 2 3 4\ncpu0 1 2 3 4\n", std::nullopt, {}, std::nullopt},
+      {"upper case", "CPU  1 2 3 4\ncpu0 1 2 3 4\n", std::nullopt, {}, std::nullopt},
+      {"btime first", "btime 8\ncpu  1 2 3 4\n", std::nullopt, {}, 8},
+      {"btime without a value is 0", "btime\n", std::nullopt, {}, 0},
+      {"the first btime line counts", "btime 9\nbtime 10\n", std::nullopt, {}, 9},
       // The kernel writes only digits, so nothing is checked.
-      {"btime folded without validation", "btime 1x", std::nullopt, 0, 82},
-      {"btimes is a btime line too", "btimes 11\n", std::nullopt, 0, 11},
-      {"empty", "", std::nullopt, 0, std::nullopt},
+      {"btime folded without validation", "btime 1x", std::nullopt, {}, 82},
+      {"btimes is a btime line too", "btimes 11\n", std::nullopt, {}, 11},
+      {"empty", "", std::nullopt, {}, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,9 +84,50 @@ TEST(ParseStat, AggregateProcessorsAndBtime) {
     if (c.user) {
       EXPECT_EQ(f.total->user, *c.user);
     }
-    EXPECT_EQ(f.processors, c.processors);
+    std::vector<std::uint32_t> numbers;
+    for (const platform::ProcessorTimes& p : f.processors) numbers.push_back(p.cpu);
+    EXPECT_EQ(numbers, c.processors);
     EXPECT_EQ(f.btime, c.btime);
   }
+}
+
+TEST(ParseStat, EveryCounterOfAKernelFile) {
+  platform::StatFigures f = platform::parse_stat(
+      "cpu  101 102 103 104 105 106 107 108 109 110\n"
+      "cpu0 1 2 3 4 5 6 7 8 9 10\n"
+      "cpu1 11 12 13 14 15 16 17 18 19 20\n"
+      "intr 5000 7 0 0 3\n"
+      "ctxt 6000\n"
+      "btime 1700000000\n"
+      "processes 7000\n"
+      "procs_running 3\n"
+      "procs_blocked 2\n"
+      "softirq 8000 1 2 3\n");
+  ASSERT_TRUE(f.total);
+  EXPECT_EQ(counters(*f.total),
+            (std::array<std::uint64_t, 10>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110}));
+  ASSERT_EQ(f.processors.size(), 2u);
+  EXPECT_EQ(f.processors[0].cpu, 0u);
+  EXPECT_EQ(counters(f.processors[0].times),
+            (std::array<std::uint64_t, 10>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(f.processors[1].cpu, 1u);
+  EXPECT_EQ(counters(f.processors[1].times),
+            (std::array<std::uint64_t, 10>{11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+  EXPECT_EQ(f.intr, 5000u);
+  EXPECT_EQ(f.ctxt, 6000u);
+  EXPECT_EQ(f.btime, 1700000000u);
+  EXPECT_EQ(f.processes, 7000u);
+  EXPECT_EQ(f.procs_running, 3u);
+  EXPECT_EQ(f.procs_blocked, 2u);
+
+  // An old kernel's file: no procs_ lines, no steal or guest times.
+  platform::StatFigures old = platform::parse_stat("cpu  1 2 3 4\nintr 9\nctxt 8\nbtime 7\n");
+  EXPECT_EQ(old.intr, 9u);
+  EXPECT_EQ(old.ctxt, 8u);
+  EXPECT_FALSE(old.processes || old.procs_running || old.procs_blocked);
+  // A key is the whole first piece.
+  platform::StatFigures near = platform::parse_stat("ctxtx 1\nintr_x 2\nprocesses_ 3\n");
+  EXPECT_FALSE(near.ctxt || near.intr || near.processes);
 }
 
 }  // namespace

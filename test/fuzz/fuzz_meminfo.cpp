@@ -1,5 +1,6 @@
-// /proc/meminfo through the memory facet: whatever the text, the figures
-// add up and the swap figures come all together or not at all.
+// /proc/meminfo: every line parsed names a key the text holds, and through
+// the memory facet the figures add up and the swap figures come all
+// together or not at all.
 #include <string>
 
 #include "fake_os.h"
@@ -9,10 +10,13 @@
 #include "system_info_core/memory.h"
 
 void fuzz::one_input(std::string_view input) {
-  platform::MemoryFigures f = platform::parse_meminfo(input);
-  if (!platform::is_valid_utf8(input)) {
-    check(f.total == 0 && f.available == 0 && f.swap_total == 0 && f.swap_free == 0);
+  std::vector<platform::MeminfoLine> lines = platform::parse_meminfo(input);
+  if (!platform::is_valid_utf8(input)) check(lines.empty());
+  for (const platform::MeminfoLine& line : lines) {
+    check(line.key.find(':') == std::string::npos && line.key.find('\n') == std::string::npos);
+    check(input.find(line.key + ":") != std::string_view::npos);
   }
+  system_info_core::memory::MemoryFigures f = system_info_core::memory::figures_of(lines);
 
   test::FakeOs os;
   os.files["proc/meminfo"] = std::string(input);

@@ -1,18 +1,24 @@
-// One /proc/mounts line: fields hold no separator, and a line has a mount
-// point exactly when it has two fields.
+// One /proc/mounts line: a line has a mount point exactly when it has two
+// fields, each field decoded is no longer than written and comes back as
+// the kernel would write it, and "ro" among the options is the read-only
+// flag.
 #include "fuzz.h"
 #include "platform/mounts.h"
+#include "platform/text.h"
 
 namespace {
 
-bool separated(std::string_view field) {
-  return field.find(' ') == std::string_view::npos && field.find('\t') == std::string_view::npos;
+bool has_ro(std::string_view options) {
+  while (!options.empty()) {
+    if (platform::take_until(options, ',') == "ro") return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 void fuzz::one_input(std::string_view input) {
-  std::optional<platform::MountsEntry> m = platform::parse_mounts_line(input);
+  std::optional<platform::MountEntry> m = platform::parse_mounts_line(input);
   std::size_t fields = 0;
   for (std::size_t i = 0; i < input.size(); ++i) {
     bool blank = input[i] == ' ' || input[i] == '\t';
@@ -21,7 +27,11 @@ void fuzz::one_input(std::string_view input) {
   }
   check(m.has_value() == (fields >= 2));
   if (!m) return;
-  check(!m->device.empty() && separated(m->device) && separated(m->type));
-  check(inside(m->device, input) && inside(m->type, input));
-  check(!m->mount_point.empty() && m->mount_point.size() <= input.size());
+  check(!m->device.empty() && !m->mount_point.empty());
+  check(m->device.size() + m->mount_point.size() + m->type.size() + m->options.size() <=
+        input.size());
+  check(m->read_only == has_ro(m->options));
+  for (const std::string* field : {&m->device, &m->mount_point, &m->type, &m->options}) {
+    check(platform::decode_mount_escapes(platform::encode_mount_escapes(*field)) == *field);
+  }
 }

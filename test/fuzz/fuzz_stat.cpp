@@ -1,13 +1,19 @@
 // /proc/stat: the aggregate line only at the very start, no more processor
-// lines than lines, and a boot time only from a "btime" line.
+// lines than lines, and each counter only from a line that names it.
 #include "fuzz.h"
 #include "platform/stat.h"
 
 void fuzz::one_input(std::string_view input) {
   platform::StatFigures s = platform::parse_stat(input);
   check(s.total.has_value() == input.starts_with("cpu "));
+  check(s.total || s.processors.empty());
   std::size_t lines = 0;
   for (char c : input) lines += c == '\n';
-  check(s.processors <= lines);
-  check(!s.btime || input.find("btime") != std::string_view::npos);
+  check(s.processors.size() <= lines);
+  auto named = [&](const auto& counter, std::string_view key) {
+    return !counter || input.find(key) != std::string_view::npos;
+  };
+  check(named(s.btime, "btime") && named(s.intr, "intr") && named(s.ctxt, "ctxt") &&
+        named(s.processes, "processes") && named(s.procs_running, "procs_running") &&
+        named(s.procs_blocked, "procs_blocked"));
 }

@@ -1,34 +1,53 @@
-// The control group's CPU controller: where its directory is, from
-// /proc/self/cgroup and /proc/self/mountinfo, and the quota its files set.
+// The process's control groups: where a controller's directory is, from
+// /proc/self/cgroup and /proc/self/mountinfo, and the CPU quota its files
+// set.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os.h"
 
 namespace platform {
 
-// The directory of the process's CPU controller, as a path in this mount
-// namespace ("/sys/fs/cgroup/cpu,cpuacct" or "/sys/fs/cgroup/user.slice").
-struct CgroupCpuDir {
-  int version;  // 1 or 2
+// The process's group in one hierarchy, with paths in this mount namespace.
+struct CgroupDir {
+  int version = 0;          // 1 or 2
+  std::string mount_point;  // where the hierarchy is mounted ("/sys/fs/cgroup/cpu,cpuacct")
+  // The process's group as /proc/self/cgroup names it, relative to the
+  // hierarchy's root ("/user.slice/app.scope").
+  std::string group;
+  // The group's directory: the mount point joined with the group's path
+  // below the mount's root ("/sys/fs/cgroup/user.slice/app.scope").
   std::string path;
 };
 
-// Finds the directory from the texts of /proc/self/cgroup and
+// Finds the group's directory for `controller` ("cpu", "cpuacct",
+// "memory", "pids", ...) from the texts of /proc/self/cgroup and
 // /proc/self/mountinfo: the version-1 hierarchy whose controller list holds
-// "cpu" when there is one (its "cpu.cfs_*" files hold the quota even when a
-// unified hierarchy is mounted beside it), else the version-2 "0::" entry.
-// The hierarchy's mount (type "cgroup" with the "cpu" option, or
-// "cgroup2") must have a root that contains the process's cgroup path; the
-// directory is the mount point joined with the path below that root.
-// Mountinfo's octal escapes ("\040" for a blank) are decoded. Nothing when
-// no hierarchy or mount matches.
-std::optional<CgroupCpuDir> find_cgroup_cpu_dir(std::string_view self_cgroup,
-                                                std::string_view mountinfo);
+// `controller` when there is one (its files hold the figures even when a
+// unified hierarchy is mounted beside it; co-mounted lists such as
+// "cpu,cpuacct" hold each of their controllers), else the version-2 "0::"
+// entry. The hierarchy's mount (type "cgroup" with `controller` among its
+// options, or "cgroup2") must have a root that contains the process's group;
+// the first such mount counts. Mountinfo's octal escapes ("\040" for a
+// blank) are decoded. Nothing when no hierarchy or mount matches.
+std::optional<CgroupDir> find_cgroup_dir(std::string_view self_cgroup, std::string_view mountinfo,
+                                         std::string_view controller);
+
+// Reads proc/self/cgroup and proc/self/mountinfo through `os` and finds the
+// directory; nothing when a file cannot be read or nothing matches.
+std::optional<CgroupDir> read_cgroup_dir(const Os& os, std::string_view controller);
+
+// The directories from the group's own (`dir.path`) up to the hierarchy's
+// mount point, one level at a time, the group's first: "/m/a/b", "/m/a",
+// "/m" for the group "/a/b" of a hierarchy mounted at "/m". Levels above the
+// mount's root are not visible in this namespace and are not listed. Just
+// `dir.path` when it does not lie below the mount point.
+std::vector<std::string> directories_to_root(const CgroupDir& dir);
 
 // The CPU quota of the process's control group in processors, rounded up:
 // version 2 "cpu.max" ("150000 100000"; "max" for no limit), version 1

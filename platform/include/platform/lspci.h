@@ -1,9 +1,10 @@
-// The first display adapter in the listing of the PCI tool `lspci -v`.
+// The display adapters in the listing of the PCI tool `lspci -v`.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os.h"
 
@@ -17,8 +18,8 @@ struct DisplayAdapter {
 
 // Parses the output of `lspci -v`: blocks separated by "\n\n" (every one
 // of them; the text after the last is a block too), after ill-formed UTF-8
-// has been replaced by U+FFFD. The adapter is the first block that
-// mentions "vga" or "3d controller" in any case; nothing when none does.
+// has been replaced by U+FFFD. An adapter is a block that mentions "vga" or
+// "3d controller" in any case; they come in the listing's order.
 //
 // - model: the third ':'-separated piece of the block's first line (a
 //   carriage return ending it left off), trimmed of Unicode white space;
@@ -31,11 +32,11 @@ struct DisplayAdapter {
 //   number (one leading sign, a point and an exponent allowed; a value out
 //   of the single-precision range does not read). Nothing when there is no
 //   memory line, no such word, or the rest does not read.
-std::optional<DisplayAdapter> parse_lspci_adapter(std::string_view output);
+std::vector<DisplayAdapter> parse_lspci_adapters(std::string_view output);
 
 // Runs "lspci" with the one argument "-v" through `os` and parses its
 // output. Nothing when it cannot be started or ends other than by exiting
 // with code 0.
-std::optional<DisplayAdapter> read_display_adapter(const Os& os);
+std::optional<std::vector<DisplayAdapter>> read_display_adapters(const Os& os);
 
 }  // namespace platform

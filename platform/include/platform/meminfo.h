@@ -1,32 +1,37 @@
-// Memory and swap figures from /proc/meminfo.
+// /proc/meminfo: the kernel's memory counters, line by line.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os.h"
 
 namespace platform {
 
-// All in bytes; a figure whose line is missing is 0.
-struct MemoryFigures {
-  std::uint64_t total = 0;
-  // "MemAvailable", or, on kernels that lack it, the estimate
-  // MemFree + Buffers + Cached + SReclaimable - Shmem (0 when Shmem exceeds
-  // the sum).
-  std::uint64_t available = 0;
-  std::uint64_t swap_total = 0;
-  std::uint64_t swap_free = 0;
+// One line "Key:   value kB" of /proc/meminfo.
+struct MeminfoLine {
+  std::string key;  // the text before the line's first ':'
+  std::uint64_t value = 0;  // as written: KiB when `kib`, a count otherwise
+  bool kib = false;  // the value is followed by the unit "kB"
 };
 
-// Parses the text of /proc/meminfo: lines "Key:   value kB". A line without
-// ':' or whose value is not an unsigned decimal (one leading '+' allowed,
-// within 64 bits) is skipped. Values are KiB; those above 2^54 - 1 KiB
-// saturate at the largest 64-bit byte count. A key seen twice keeps its
-// later value. Text that is not valid UTF-8 yields all zeros.
-MemoryFigures parse_meminfo(std::string_view text);
+// Parses the text of /proc/meminfo into its lines, in file order. The value
+// is the first piece after the line's first ':' (up to a second ':'), after
+// any white space, and ends at white space; an unsigned decimal, one
+// leading '+' allowed, within 64 bits. A line without ':' or whose value is
+// not such a number is left out. Text that is not valid UTF-8 gives no
+// lines.
+std::vector<MeminfoLine> parse_meminfo(std::string_view text);
 
-// Reads and parses /proc/meminfo through `os`; all zeros when unreadable.
-MemoryFigures read_memory(const Os& os);
+// Reads and parses /proc/meminfo through `os`; no lines when unreadable.
+std::vector<MeminfoLine> read_meminfo(const Os& os);
+
+// The value of the last line named `key`, or nothing.
+std::optional<std::uint64_t> meminfo_value(std::span<const MeminfoLine> lines,
+                                           std::string_view key);
 
 }  // namespace platform

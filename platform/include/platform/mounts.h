@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/os.h"
 
 namespace platform {
 
@@ -15,6 +18,12 @@ namespace platform {
 // as it is, and a decoded backslash never starts another escape, so
 // "\134040" decodes to a backslash followed by "040".
 std::string decode_mount_escapes(std::string_view text);
+
+// The kernel's escaping of a mount table field: blank, tab, line feed and
+// backslash written as "\040", "\011", "\012" and "\134", every other byte
+// as it is. For a field the kernel wrote, the inverse of
+// decode_mount_escapes.
+std::string encode_mount_escapes(std::string_view text);
 
 // The fields of one /proc/self/mountinfo line that locate a hierarchy, as
 // written (still escaped):
@@ -27,22 +36,29 @@ struct MountinfoEntry {
   std::string_view super_options;
 };
 
-// The first three fields of one /proc/mounts line:
+// One line of /proc/mounts, every field with its escapes decoded:
 //   /dev/sda1 /mnt/my\040disk ext4 rw,relatime 0 0
-//   (device)  (mount point)   (type) ...
-struct MountsEntry {
-  std::string_view device;  // as written
-  std::string mount_point;  // escapes decoded
-  std::string_view type;    // as written
+//   (device)  (mount point)   (type) (options) (two zeros, not kept)
+struct MountEntry {
+  std::string device;
+  std::string mount_point;
+  std::string type;     // empty when the line has none
+  std::string options;  // comma-separated; empty when the line has none
+  bool read_only = false;  // the options hold "ro"
 };
 
 // Splits one /proc/mounts line at runs of blanks and tabs, the separators
 // the kernel writes, leading ones skipped; any other byte (other white
 // space included) belongs to its field, since the kernel escapes only blank,
-// tab, line feed and backslash in a field. A missing type is empty text.
-// Nothing for a line without a mount point (a blank line, or a device
-// alone): that would be a file system mounted nowhere.
-std::optional<MountsEntry> parse_mounts_line(std::string_view line);
+// tab, line feed and backslash in a field. Nothing for a line without a
+// mount point (a blank line, or a device alone): that would be a file
+// system mounted nowhere.
+std::optional<MountEntry> parse_mounts_line(std::string_view line);
+
+// Every line of proc/mounts (this process's mount namespace) that
+// parse_mounts_line takes, in the table's order; none when the file cannot
+// be read.
+std::vector<MountEntry> read_mounts(const Os& os);
 
 // Splits one mountinfo line at single blanks. Nothing when the line has
 // fewer than six fields before the optional ones or no "-" separator after

@@ -1,17 +1,18 @@
-// /proc/stat: the processor time counters and the boot time.
+// /proc/stat: the processor time counters, the kernel's activity counters
+// and the boot time.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/os.h"
 
 namespace platform {
 
-// The counters of one /proc/stat "cpu" line, in clock ticks, in the order
-// proc(5) lists them.
+// The counters of one /proc/stat "cpu" line, in clock ticks (USER_HZ), in
+// the order proc(5) lists them.
 struct CpuTimes {
   std::uint64_t user = 0;
   std::uint64_t nice = 0;
@@ -33,28 +34,37 @@ struct CpuTimes {
 // to nine) are 0, pieces after the tenth are ignored.
 CpuTimes parse_cpu_times(std::string_view line);
 
-// Busy share of the processor time between the samples `a` and `b` (taken
-// later), in percent, in single precision: nice, user (guest time taken
-// out, since the kernel counts it in both), system + irq + softirq, and
-// steal + guest over the growth of the total, capped at 100. Each growth is
-// floored at 0; when the total did not grow the divisor is 1 tick.
-float usage(const CpuTimes& a, const CpuTimes& b);
+// One per-processor line: "cpu" followed by the processor's number.
+struct ProcessorTimes {
+  std::uint32_t cpu = 0;
+  CpuTimes times;
+};
 
 // What one reading of /proc/stat gives.
 struct StatFigures {
   // The aggregate line; nothing unless the text's first line begins with
   // "cpu " (four characters, the last a blank).
   std::optional<CpuTimes> total;
-  // The per-processor lines ("cpu0", "cpu1", ...) right after the aggregate
-  // one, up to the first line that does not begin with "cpu"; 0 without an
-  // aggregate line.
-  std::size_t processors = 0;
-  // The first line beginning with "btime": its second blank-separated piece
-  // folded as decimal digits (0 when it has none). Nothing without such a
-  // line.
-  std::optional<std::uint64_t> btime;
+  // The per-processor lines right after the aggregate one, in file order, up
+  // to the first line that does not begin with "cpu"; a line among them
+  // whose name is not "cpu" and a decimal number is left out. None without
+  // an aggregate line. The kernel lists online processors only, so the
+  // numbers may have gaps.
+  std::vector<ProcessorTimes> processors;
+  // The lines below, looked for everywhere outside the processor lines; the
+  // first of each counts. Each value is the first blank-separated piece
+  // after the key, folded as decimal digits (0 when there is none).
+  // Nothing without such a line.
+  std::optional<std::uint64_t> intr;           // "intr": the total of all interrupts
+  std::optional<std::uint64_t> ctxt;           // "ctxt": context switches
+  std::optional<std::uint64_t> btime;          // "btime": boot, seconds since the epoch
+  std::optional<std::uint64_t> processes;      // "processes": forks since boot
+  std::optional<std::uint64_t> procs_running;  // "procs_running": runnable now
+  std::optional<std::uint64_t> procs_blocked;  // "procs_blocked": waiting for I/O now
 };
 
+// Parses the text of /proc/stat. A key is the line's first piece, except
+// that any line beginning with "btime" is the boot time line.
 StatFigures parse_stat(std::string_view text);
 
 // Reads and parses /proc/stat through `os`; nothing at all when unreadable.

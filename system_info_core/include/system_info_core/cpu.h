@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/os.h"
+#include "platform/stat.h"
 
 namespace system_info_core::cpu {
 
@@ -23,5 +24,12 @@ struct CpuInfo {
   static CpuInfo default_();
   static CpuInfo default_(const platform::Os& os);
 };
+
+// Busy share of the processor time between the samples `a` and `b` (taken
+// later), in percent, in single precision: nice, user (guest time taken
+// out, since the kernel counts it in both), system + irq + softirq, and
+// steal + guest over the growth of the total, capped at 100. Each growth is
+// floored at 0; when the total did not grow the divisor is 1 tick.
+float usage(const platform::CpuTimes& a, const platform::CpuTimes& b);
 
 }  // namespace system_info_core::cpu

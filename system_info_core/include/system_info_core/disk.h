@@ -7,11 +7,38 @@
 #include <string>
 #include <vector>
 
-#include "platform/disks.h"
+#include "platform/mounts.h"
 #include "platform/os.h"
 #include "platform/process_table.h"
 
 namespace system_info_core::disk {
+
+// A file system worth reporting, with its space.
+struct Disk {
+  std::string device;       // the mount table's device field, bytes as written
+  std::string mount_point;  // escapes decoded, bytes
+  std::uint64_t total = 0;      // bytes; 0 when statvfs fails
+  std::uint64_t available = 0;  // bytes free to unprivileged users; 0 with `total`
+};
+
+// The file systems of the mount table worth reporting, in its order, space
+// not yet filled. An entry is passed over when
+//   - its type is a pseudo, memory-backed, network or read-only image file
+//     system: nfs, nfs4, cifs, proc, sysfs, tmpfs, rootfs, cgroup, cgroup2,
+//     pstore, devpts, mqueue, autofs, iso9660, devtmpfs, squashfs,
+//     hugetlbfs, rpc_pipefs (network mounts are never asked for space, so a
+//     dead server cannot hang the call);
+//   - its mount point begins with "/sys" or "/proc", or with "/run" but not
+//     "/run/media" (prefixes of the text: /sysroot and /running too);
+//   - its device begins with "sunrpc";
+//   - an entry already taken has the same device, the same type and the same
+//     mount point compared as a path, component by component ("/a//b/" is
+//     "/a/b").
+std::vector<Disk> listed_disks(std::span<const platform::MountEntry> mounts);
+
+// Fills the space of each disk from statvfs of its mount point. Both stay 0
+// when the call fails or the total is 0.
+void fill_space(const platform::Os& os, std::vector<Disk>& disks);
 
 struct DiskDetail {
   std::string name;   // device of the mount entry, invalid UTF-8 as U+FFFD
@@ -21,7 +48,7 @@ struct DiskDetail {
   std::uint64_t freeSpace = 0;   // GiB, available bytes >> 30
   float usage = 0;               // percent, a whole number; 0 below 1 GiB
 
-  static DiskDetail from_disk(const platform::Disk& disk);
+  static DiskDetail from_disk(const Disk& disk);
 };
 
 // Kibibytes read and written by all processes between two samples of
@@ -44,7 +71,7 @@ struct DiskInfo {
   static DiskInfo default_();
   static DiskInfo default_(const platform::Os& os);
   // The record for the disks and the io figures already gathered.
-  static DiskInfo from_parts(const std::vector<platform::Disk>& disks, IoKib io);
+  static DiskInfo from_parts(const std::vector<Disk>& disks, IoKib io);
 };
 
 // The growth of every process's counters from the `first` sample to the

@@ -3,11 +3,30 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "platform/meminfo.h"
 #include "platform/os.h"
 
 namespace system_info_core::memory {
+
+// The figures the record is computed from, all in bytes; a figure whose
+// line is missing is 0.
+struct MemoryFigures {
+  std::uint64_t total = 0;
+  // "MemAvailable", or, on kernels that lack it, the estimate
+  // MemFree + Buffers + Cached + SReclaimable - Shmem (0 when Shmem exceeds
+  // the sum).
+  std::uint64_t available = 0;
+  std::uint64_t swap_total = 0;
+  std::uint64_t swap_free = 0;
+};
+
+// The figures of the lines of /proc/meminfo. Every value counts as KiB
+// (the kernel writes these nine with the unit "kB"); those above
+// 2^54 - 1 KiB saturate at the largest 64-bit byte count. A key seen twice
+// keeps its later value.
+MemoryFigures figures_of(std::span<const platform::MeminfoLine> lines);
 
 struct MemoryInfo {
   std::uint64_t total = 0;  // MiB
@@ -25,7 +44,7 @@ struct MemoryInfo {
   static MemoryInfo default_();
   static MemoryInfo default_(const platform::Os& os);
   // The record for figures already read, in bytes.
-  static MemoryInfo from_figures(const platform::MemoryFigures& figures);
+  static MemoryInfo from_figures(const MemoryFigures& figures);
 };
 
 }  // namespace system_info_core::memory
