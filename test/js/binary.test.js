@@ -175,10 +175,15 @@ test('off Linux nothing is built, require and import succeed, and every function
         try { addon[name](1); errors.push(null); } catch (error) { errors.push([name, error.message, error.code]); }
         await promises[name](1).then(() => errors.push(null), (error) => errors.push([name, error.message, error.code]));
       }
+      // The counters module, and its reads off the calling thread.
+      const { readCounters } = await import('./lib/counters.mjs');
+      try { readCounters(); errors.push(null); } catch (error) { errors.push(['readCounters', error.message, error.code]); }
+      await require('./lib/read-counters.js').readCounters().then(
+        () => errors.push(null), (error) => errors.push(['readCounters', error.message, error.code]));
       console.log(JSON.stringify(errors));`;
     const run = node(dir, env, '--require', PRELOAD_PLATFORM, '--input-type=module', '-e', script);
     assert.equal(run.status, 0, run.stderr);
-    const expected = NATIVE_MODULES.find((m) => m.name === NAME).functions.flatMap((name) => {
+    const expected = NATIVE_MODULES.flatMap((m) => m.functions).flatMap((name) => {
       const error = [name, `system_info_node: ${name}() is not available: the package reads Linux's /proc and /sys and does not run on ${platform}`, 'ERR_SYSTEM_INFO_NOT_LINUX'];
       return [error, error];
     });
