@@ -6,7 +6,7 @@
 // prebuilds/linux-arm64/<name>.napi.armv8.glibc.node. The arm64 build is a
 // cross build with Debian's g++-aarch64-linux-gnu (its toolchain file is in
 // build-support/). The C++ runtime is linked in (so a binary needs no
-// particular libstdc++, only the C library, libdl and libgcc_s that every
+// particular libstdc++, only the C library, libdl, libpthread and libgcc_s that every
 // Node.js has) and the symbol table is stripped. Visibility, the version
 // script, NODELETE, BIND_NOW and the glibc 2.28 floor come from
 // CMakeLists.txt as for any build. The packing machine is linux-x64.

@@ -74,9 +74,10 @@ function machineOf(file) {
 // Node.js 18 and 20 Linux builds.
 const GLIBC_FLOOR = '2.28';
 
-// The libraries a prebuilt binary may need: the C library's own and libgcc_s,
-// which every Node.js loads.
-const ALLOWED_NEEDED = /^(libc|libm|libdl|libgcc_s)\.so\.\d+$|^ld-linux/;
+// The libraries a prebuilt binary may need: the C library's own (libdl and
+// libpthread are parts of libc from glibc 2.34 on) and libgcc_s, which every
+// Node.js loads.
+const ALLOWED_NEEDED = /^(libc|libm|libdl|libpthread|libgcc_s)\.so\.\d+$|^ld-linux/;
 
 // How a prebuilt binary built for `target` (an entry of PREBUILT_TARGETS)
 // falls short of what the package promises of it: processor, stripped, the
