@@ -45,4 +45,9 @@ const EMULATED = emulation();
 // The skip option of a test that cannot hold under emulation, and why.
 const unlessEmulated = (why) => ({ skip: EMULATED ? `${EMULATED}: ${why}` : false });
 
-module.exports = { readMeminfo, singlePercent, nvmlInstalled, unlessEmulated };
+// What qemu-user does to the files of the process itself, for the tests
+// that compare them with Node.js or with the kernel's /proc/<pid> files.
+const EMULATOR_PROC_SELF =
+  "the emulator answers /proc/self/stat itself, with 0 for the process's times and memory sizes and a start time of its own reckoning";
+
+module.exports = { readMeminfo, singlePercent, nvmlInstalled, unlessEmulated, EMULATOR_PROC_SELF };
