@@ -102,7 +102,9 @@ test('an Error thrown inside a worker reaches the promise with its type, message
   assert.deepEqual(await pool.echoes(1, 'two', [3], { four: 4 }), [1, 'two', [3], { four: 4 }]);
 });
 
-test('no call waits behind the calls that sample or wait for a child', async (t) => {
+test('no call waits behind the calls that sample or wait for a child', unlessEmulated(
+  'under the emulator a quick call can take longer than the 200 ms sample the order depends on',
+), async (t) => {
   // Both workers of the reading lane running, so no start-up is measured.
   await Promise.all([promises.getMemoryInfo(), promises.getHostInfo()]);
   const settled = [];
