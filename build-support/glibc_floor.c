@@ -5,9 +5,9 @@
  *
  * Three kinds of symbol would raise the need when built on a newer glibc:
  *
- * - dlopen, dlsym, dlclose, pthread_create and pthread_attr_setstacksize
- *   moved from libdl and libpthread into libc in 2.34, which gave them a new
- *   version. The link wraps them (-Wl,--wrap=dlopen and so on, see
+ * - dlopen, dlsym, dlclose, pthread_create, pthread_attr_setstacksize and
+ *   pthread_condattr_setclock moved from libdl and libpthread into libc in
+ *   2.34, which gave them a new version. The link wraps them (-Wl,--wrap=dlopen and so on, see
  *   CMakeLists.txt): every call in the module reaches the __wrap_ function
  *   below, which calls the symbol bound to the version every glibc of the
  *   processor has had (libc keeps that version for programs linked before
@@ -35,10 +35,14 @@
 
 #if defined(__GLIBC__)
 
+/* The first version of each symbol below: the processor's first glibc
+ * version, or on x86-64 the later one that added pthread_condattr_setclock. */
 #if defined(__x86_64__)
 #define SYSTEM_INFO_GLIBC_BASE "GLIBC_2.2.5"
+#define SYSTEM_INFO_GLIBC_SETCLOCK "GLIBC_2.3.3"
 #elif defined(__aarch64__)
 #define SYSTEM_INFO_GLIBC_BASE "GLIBC_2.17"
+#define SYSTEM_INFO_GLIBC_SETCLOCK "GLIBC_2.17"
 #endif
 
 /* On another processor (a build from source there) the calls go to the
@@ -51,6 +55,7 @@ __asm__(".symver dlsym,dlsym@" SYSTEM_INFO_GLIBC_BASE);
 __asm__(".symver dlclose,dlclose@" SYSTEM_INFO_GLIBC_BASE);
 __asm__(".symver pthread_create,pthread_create@" SYSTEM_INFO_GLIBC_BASE);
 __asm__(".symver pthread_attr_setstacksize,pthread_attr_setstacksize@" SYSTEM_INFO_GLIBC_BASE);
+__asm__(".symver pthread_condattr_setclock,pthread_condattr_setclock@" SYSTEM_INFO_GLIBC_SETCLOCK);
 #else
 #define FLOOR(name) __real_##name
 void *__real_dlopen(const char *file, int mode);
@@ -58,6 +63,7 @@ void *__real_dlsym(void *handle, const char *symbol);
 int __real_dlclose(void *handle);
 int __real_pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*start)(void *), void *arg);
 int __real_pthread_attr_setstacksize(pthread_attr_t *attr, size_t size);
+int __real_pthread_condattr_setclock(pthread_condattr_t *attr, clockid_t clock);
 #endif
 
 __attribute__((visibility("hidden"))) void *__wrap_dlopen(const char *file, int mode) {
@@ -79,6 +85,10 @@ __attribute__((visibility("hidden"))) int __wrap_pthread_create(pthread_t *threa
 
 __attribute__((visibility("hidden"))) int __wrap_pthread_attr_setstacksize(pthread_attr_t *attr, size_t size) {
   return FLOOR(pthread_attr_setstacksize)(attr, size);
+}
+
+__attribute__((visibility("hidden"))) int __wrap_pthread_condattr_setclock(pthread_condattr_t *attr, clockid_t clock) {
+  return FLOOR(pthread_condattr_setclock)(attr, clock);
 }
 
 typedef int (*clockwait_fn)(pthread_cond_t *, pthread_mutex_t *, clockid_t, const struct timespec *);
