@@ -215,7 +215,8 @@ const SHAPES = `
   const shape = (v) =>
     v === null ? 'null' : v instanceof Date ? 'Date' : Array.isArray(v) ? v.slice(0, 1).map(shape)
       : typeof v === 'object' ? Object.fromEntries(Object.entries(v).map(([k, x]) => [k, shape(x)])) : typeof v;
-  const shapes = Object.fromEntries(Object.keys(addon).map((name) => [name, shape(addon[name](1))]));
+  // getProcessInfo of this process: its threads, no tree that changes meanwhile.
+  const shapes = Object.fromEntries(Object.keys(addon).map((name) => [name, shape(addon[name](process.pid))]));
   shapes.readCounters = shape(readCounters());
   import('system_info_node').then((esm) => {
     if (esm.default !== addon) throw new Error('import and require give different objects');
