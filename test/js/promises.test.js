@@ -172,20 +172,24 @@ test('a quick call settles ahead of the sampling calls and of the readCounters c
   assert.ok(order.lastIndexOf('readCounters') < order.indexOf('getCpuInfo'), order.join(', '));
 });
 
-test('calls in flight at once run at once', unlessEmulated(
-  'a worker thread takes longer to start under the emulator than the 200 ms the check allows for it',
-), async () => {
-  const start = process.hrtime.bigint();
-  await Promise.all([promises.getCpuInfo(), promises.getCpuInfo(), promises.getMemoryInfo()]);
-  const ms = Number(process.hrtime.bigint() - start) / 1e6;
-  // Two 200 ms samples one after the other would take at least 400 ms.
-  assert.ok(ms < 400, `${ms} ms`);
+test('calls in flight at once run at once', async () => {
+  // Each call waits for the other to start: run one after the other, the
+  // first would give up after its wait and report that the second never came.
+  const { createPool } = require('../../lib/pool.js');
+  const pool = createPool([{ file: path.join(__dirname, 'fixtures', 'pool-module.js'), waiting: ['meets'] }]);
+  const shared = new SharedArrayBuffer(8);
+  assert.deepEqual(await Promise.all([pool.meets(shared, 0, 1, 20_000), pool.meets(shared, 1, 0, 20_000)]), [true, true]);
+  // The nine's sampling calls are in such a lane: two samples and a quick call at once.
+  const [a, b, m] = await Promise.all([promises.getCpuInfo(), promises.getCpuInfo(), promises.getMemoryInfo()]);
+  assert.equal(typeof a.usage, 'number');
+  assert.equal(typeof b.usage, 'number');
+  assert.equal(typeof m.total, 'number');
 });
 
 test('an Error thrown inside a worker reaches the promise with its type, message and code', async () => {
   const { createPool } = require('../../lib/pool.js');
   const pool = createPool([{ file: path.join(__dirname, 'fixtures', 'pool-module.js'), waiting: ['echoes'] }]);
-  assert.deepEqual(Object.keys(pool), ['fails', 'refuses', 'throwsAString', 'echoes']);
+  assert.deepEqual(Object.keys(pool), ['fails', 'refuses', 'throwsAString', 'echoes', 'meets']);
   const cases = [
     [() => pool.fails(), Error, 'Failed to create napi Object', 'GenericFailure'],
     [() => pool.refuses('disk'), TypeError, '"disk" is not a group', 'ERR_INVALID_ARG_VALUE'],
