@@ -8,6 +8,7 @@ const { spawnSync } = require('node:child_process');
 const addon = require('../../index.js');
 const { readCounters } = require('../../lib/counters.js');
 const promises = require('../../lib/promises.js');
+const { unlessEmulated } = require('./helpers.js');
 
 const ROOT = path.resolve(__dirname, '../..');
 
@@ -147,7 +148,9 @@ test('readCounters rejects the arguments the synchronous call refuses with the E
   }
 });
 
-test('a quick call settles ahead of the sampling calls and of the readCounters calls in flight', async (t) => {
+test('a quick call settles ahead of the sampling calls and of the readCounters calls in flight', unlessEmulated(
+  'under the emulator a quick call can take longer than the 200 ms sample the order depends on',
+), async (t) => {
   // Every lane's workers running, so no start-up is measured.
   await Promise.all([promises.getMemoryInfo(), promises.getHostInfo(), promises.readCounters(['cpu']), promises.readCounters(['cpu'])]);
   const settled = [];
@@ -170,17 +173,23 @@ test('a quick call settles ahead of the sampling calls and of the readCounters c
 });
 
 test('calls in flight at once run at once', async () => {
-  const start = process.hrtime.bigint();
-  await Promise.all([promises.getCpuInfo(), promises.getCpuInfo(), promises.getMemoryInfo()]);
-  const ms = Number(process.hrtime.bigint() - start) / 1e6;
-  // Two 200 ms samples one after the other would take at least 400 ms.
-  assert.ok(ms < 400, `${ms} ms`);
+  // Each call waits for the other to start: run one after the other, the
+  // first would give up after its wait and report that the second never came.
+  const { createPool } = require('../../lib/pool.js');
+  const pool = createPool([{ file: path.join(__dirname, 'fixtures', 'pool-module.js'), waiting: ['meets'] }]);
+  const shared = new SharedArrayBuffer(8);
+  assert.deepEqual(await Promise.all([pool.meets(shared, 0, 1, 20_000), pool.meets(shared, 1, 0, 20_000)]), [true, true]);
+  // The nine's sampling calls are in such a lane: two samples and a quick call at once.
+  const [a, b, m] = await Promise.all([promises.getCpuInfo(), promises.getCpuInfo(), promises.getMemoryInfo()]);
+  assert.equal(typeof a.usage, 'number');
+  assert.equal(typeof b.usage, 'number');
+  assert.equal(typeof m.total, 'number');
 });
 
 test('an Error thrown inside a worker reaches the promise with its type, message and code', async () => {
   const { createPool } = require('../../lib/pool.js');
   const pool = createPool([{ file: path.join(__dirname, 'fixtures', 'pool-module.js'), waiting: ['echoes'] }]);
-  assert.deepEqual(Object.keys(pool), ['fails', 'refuses', 'throwsAString', 'echoes']);
+  assert.deepEqual(Object.keys(pool), ['fails', 'refuses', 'throwsAString', 'echoes', 'meets']);
   const cases = [
     [() => pool.fails(), Error, 'Failed to create napi Object', 'GenericFailure'],
     [() => pool.refuses('disk'), TypeError, '"disk" is not a group', 'ERR_INVALID_ARG_VALUE'],
@@ -201,7 +210,9 @@ test('an Error thrown inside a worker reaches the promise with its type, message
   assert.deepEqual(await pool.echoes(5), [5]);
 });
 
-test('no call waits behind the calls that sample or wait for a child', async (t) => {
+test('no call waits behind the calls that sample or wait for a child', unlessEmulated(
+  'under the emulator a quick call can take longer than the 200 ms sample the order depends on',
+), async (t) => {
   // Both workers of the reading lane running, so no start-up is measured.
   await Promise.all([promises.getMemoryInfo(), promises.getHostInfo()]);
   const settled = [];

@@ -8,6 +8,7 @@ const { spawnSync, execFileSync } = require('node:child_process');
 const { screen, activity, wholeDisks } = require('../../bin/watch.js');
 const { width } = require('../../bin/text.js');
 const { readings, sample } = require('./fixtures/records.js');
+const { unlessEmulated } = require('./helpers.js');
 
 const CLI = path.resolve(__dirname, '../../bin/system-info.js');
 
@@ -246,7 +247,9 @@ test('the live view redraws in a terminal and restores it on Ctrl-C', { skip: !h
   }
 });
 
-test('the live view without a terminal prints a report per interval, or JSON lines', () => {
+test('the live view without a terminal prints a report per interval, or JSON lines', unlessEmulated(
+  'Node.js starts too slowly under the emulator for two reports within the 3 seconds the check allows',
+), () => {
   const plain = spawnSync(process.execPath, [CLI, '--watch', '0.3'], { encoding: 'utf8', timeout: 3000, killSignal: 'SIGTERM' });
   const reports = plain.stdout.split('system-info --watch:').length - 1;
   assert.ok(reports >= 2, plain.stdout);
