@@ -8,17 +8,16 @@
 
 #include "platform/space.h"
 #include "platform/text.h"
+#include "system_info_core/units.h"
 
 namespace system_info_core::disk {
 namespace {
 
-constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+using units::kGiB;
+using units::whole_gib;
 
-constexpr std::uint64_t gib(std::uint64_t bytes) { return bytes >> 30; }
-
-// Bytes to KiB the way the sums are kept: the count rounded to single
-// precision, then scaled in single precision.
-float kib(std::uint64_t bytes) { return static_cast<float>(bytes) * 0.0009765625f; }
+// The sums are kept in single precision.
+constexpr auto kib = units::kib_single;
 
 std::uint64_t growth(const std::optional<std::uint64_t>& before,
                      const std::optional<std::uint64_t>& now) {
@@ -115,8 +114,8 @@ DiskDetail DiskDetail::from_disk(const Disk& disk) {
   d.name = platform::to_valid_utf8(disk.device);
   d.mount = platform::to_valid_utf8(disk.mount_point);
   while (!d.mount.empty() && d.mount.back() == '\\') d.mount.pop_back();
-  d.totalSpace = gib(disk.total);
-  d.freeSpace = gib(disk.available);
+  d.totalSpace = whole_gib(disk.total);
+  d.freeSpace = whole_gib(disk.available);
   // From the truncated counts, so used + free is total. A file system that
   // claims more available than total space has nothing in use, not a
   // wrapped count.

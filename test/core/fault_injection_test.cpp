@@ -167,7 +167,7 @@ class FaultInjection : public testing::Test {
 // A text of a fixture tree, for a seam on another tree.
 std::string fixture_text(const char* tree, const char* path) {
   std::string text;
-  platform::Os(test::fixture(tree)).read_file(path, text);
+  platform::LiveOs(test::fixture(tree)).read_file(path, text);
   return text;
 }
 
