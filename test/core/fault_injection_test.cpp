@@ -197,11 +197,13 @@ TEST_F(FaultInjection, Cpu) {
     std::string processors = stat.substr(stat.find('\n'));
     os->sequences["proc/stat"] = {"cpu  100 0 100 800 0 0 0 0 0 0" + processors,
                                   "cpu  200 0 200 1000 0 0 0 0 0 0" + processors};
-    // A version-2 control group whose quota is 1.5 processors.
+    // A version-2 control group whose quota is 1.5 processors, below a
+    // parent whose quota is 3.
     for (const char* path : {"proc/self/cgroup", "proc/self/mountinfo",
                              "sys/fs/cgroup/system.slice/app.service/cpu.max"}) {
       os->files[path] = fixture_text("cgroup-v2-quota", path);
     }
+    os->files["sys/fs/cgroup/system.slice/cpu.max"] = "300000 100000\n";
     return std::unique_ptr<test::FakeOs>(std::move(os));
   };
   points()["cpu"] = fail_each<CpuInfo>(
@@ -218,9 +220,13 @@ TEST_F(FaultInjection, Cpu) {
           c.usage = 0;
         } else if (event == "read sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq") {
           c.frequency = 3.192f;  // the cpuinfo line: 3192 MHz
-        } else if (event == "read proc/self/cgroup" || event == "read proc/self/mountinfo" ||
-                   event == "read sys/fs/cgroup/system.slice/app.service/cpu.max") {
+        } else if (event == "read proc/self/cgroup" || event == "read proc/self/mountinfo") {
           c.logicalCores = 8;  // no quota: the affinity mask
+        } else if (event == "read sys/fs/cgroup/system.slice/app.service/cpu.max") {
+          c.logicalCores = 3;  // the parent's quota still counts
+        } else if (event == "read sys/fs/cgroup/system.slice/cpu.max" ||
+                   event == "read sys/fs/cgroup/cpu.max") {
+          // The group's own quota is the smaller; the root has none.
         } else if (event == "call sched_getaffinity") {
           // The online processors, still above the quota.
         } else if (event != "call nanosleep") {
