@@ -76,7 +76,7 @@ std::vector<Disk> listed_disks(std::span<const platform::MountEntry> mounts) {
     // The record names the device as the mount table writes it, escapes
     // and all; the kernel escapes every field alike, so encoding the
     // decoded field gives that text back.
-    disks.push_back(Disk{platform::encode_mount_escapes(m.device), m.mount_point});
+    disks.push_back(Disk{platform::encode_mount_escapes(m.device), m.mount_point, 0, 0, std::nullopt});
     taken.push_back(&m);
   }
   return disks;
@@ -85,8 +85,11 @@ std::vector<Disk> listed_disks(std::span<const platform::MountEntry> mounts) {
 void fill_space(const platform::Os& os, std::vector<Disk>& disks) {
   for (Disk& disk : disks) {
     disk.total = disk.available = 0;
+    disk.fs_id.reset();
     std::optional<platform::FileSystemSpace> space = platform::read_space(os, disk.mount_point.c_str());
-    if (!space || space->total == 0) continue;
+    if (!space) continue;
+    disk.fs_id = space->fs_id;
+    if (space->total == 0) continue;
     disk.total = space->total;
     disk.available = space->available;
   }
@@ -131,8 +134,15 @@ DiskInfo DiskInfo::from_parts(const std::vector<Disk>& disks, IoKib io) {
   info.readSpeed = io.read;
   info.writeSpeed = io.written;
   info.disks.reserve(disks.size());
+  // The file systems already counted, by device and identity.
+  std::vector<const Disk*> counted;
   for (const Disk& disk : disks) {
     const DiskDetail& d = info.disks.emplace_back(DiskDetail::from_disk(disk));
+    bool again = disk.fs_id && std::any_of(counted.begin(), counted.end(), [&](const Disk* c) {
+                   return c->fs_id == disk.fs_id && c->device == disk.device;
+                 });
+    if (again) continue;
+    counted.push_back(&disk);
     info.totalSpace = platform::saturating_add(info.totalSpace, d.totalSpace);
     info.totalUsedSpace = platform::saturating_add(info.totalUsedSpace, d.usedSpace);
     info.totalFreeSpace = platform::saturating_add(info.totalFreeSpace, d.freeSpace);

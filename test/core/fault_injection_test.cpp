@@ -289,21 +289,26 @@ TEST_F(FaultInjection, Disk) {
     // Process 50 reads 10 KiB and writes 20 KiB between the two samples.
     os->sequences["proc/50/io"] = {"read_bytes: 1024\nwrite_bytes: 2048\n",
                                    "read_bytes: 11264\nwrite_bytes: 22528\n"};
-    os->files["proc/mounts"] = "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /data xfs rw 0 0\n";
+    // The root file system is bind-mounted on /etc/hosts as well.
+    os->files["proc/mounts"] =
+        "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /data xfs rw 0 0\n/dev/sda1 /etc/hosts ext4 rw 0 0\n";
     os->statvfs_fn = [](const char* path, struct statvfs* fs) {
       *fs = {};
       fs->f_frsize = 4096;
-      fs->f_blocks = std::string_view(path) == "/" ? 1u << 25 : 1u << 24;  // 128 and 64 GiB
+      fs->f_blocks = std::string_view(path) == "/data" ? 1u << 24 : 1u << 25;  // 64 and 128 GiB
       fs->f_bavail = 1u << 23;                                             // 32 GiB
+      fs->f_fsid = std::string_view(path) == "/data" ? 2 : 1;
       return 0;
     };
     return os;
   };
   auto facet = [](const platform::Os& os) { return DiskInfo::default_(os); };
-  // The disks of the mount table with the space statvfs gives.
+  // The disks of the mount table with the space statvfs gives: the bind
+  // mount counts only when the root's statvfs fails.
   const std::vector<core::disk::Disk> disks = {
-      {"/dev/sda1", "/", std::uint64_t{128} << 30, std::uint64_t{32} << 30},
-      {"/dev/sdb1", "/data", std::uint64_t{64} << 30, std::uint64_t{32} << 30}};
+      {"/dev/sda1", "/", std::uint64_t{128} << 30, std::uint64_t{32} << 30, 1},
+      {"/dev/sdb1", "/data", std::uint64_t{64} << 30, std::uint64_t{32} << 30, 2},
+      {"/dev/sda1", "/etc/hosts", std::uint64_t{128} << 30, std::uint64_t{32} << 30, 1}};
   auto with = [](DiskInfo& d, std::optional<float> read, std::optional<float> written,
                  const std::vector<core::disk::Disk>& found) {
     d = DiskInfo::from_parts(found, {read.value_or(d.readSpeed), written.value_or(d.writeSpeed)});
@@ -325,7 +330,9 @@ TEST_F(FaultInjection, Disk) {
       with(d, std::nullopt, std::nullopt, {});  // no disks
     } else if (event == "call statvfs") {
       std::vector<core::disk::Disk> found = disks;
-      found[static_cast<std::size_t>(nth - 1)].total = found[static_cast<std::size_t>(nth - 1)].available = 0;
+      core::disk::Disk& failed = found[static_cast<std::size_t>(nth - 1)];
+      failed.total = failed.available = 0;
+      failed.fs_id.reset();
       with(d, std::nullopt, std::nullopt, found);  // that disk without space
     } else {
       return false;
