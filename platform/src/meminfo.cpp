@@ -13,12 +13,14 @@ std::vector<MeminfoLine> parse_meminfo(std::string_view text) {
     std::string_view line = take_line(text);
     std::optional<std::string_view> rest = after_colon(line);
     if (!rest) continue;
-    std::optional<std::uint64_t> value = parse_u64(take_word(*rest));
+    std::string_view field = trim_start(*rest);
+    std::size_t space = field.find(' ');
+    std::optional<std::uint64_t> value = parse_u64(field.substr(0, space));
     if (!value) continue;
     MeminfoLine& out = lines.emplace_back();
     out.key = line.substr(0, line.find(':'));
     out.value = *value;
-    out.kib = take_word(*rest) == "kB";
+    out.kib = space != std::string_view::npos && trim(field.substr(space)) == "kB";
   }
   return lines;
 }

@@ -20,9 +20,9 @@ struct MeminfoLine {
 };
 
 // Parses the text of /proc/meminfo into its lines, in file order. The value
-// is the first piece after the line's first ':' (up to a second ':'), after
-// any white space, and ends at white space; an unsigned decimal, one
-// leading '+' allowed, within 64 bits. A line without ':' or whose value is
+// is the text after the line's first ':' (up to a second ':'), leading white
+// space stripped, up to the next blank: an unsigned decimal, one leading '+'
+// allowed, within 64 bits; the unit is the rest, trimmed. A line without ':' or whose value is
 // not such a number is left out. Text that is not valid UTF-8 gives no
 // lines.
 std::vector<MeminfoLine> parse_meminfo(std::string_view text);
