@@ -73,8 +73,11 @@ ProcessInfo ProcessInfo::placeholder(std::uint32_t pid) {
 
 ProcessInfo ProcessInfo::new_(const platform::Os& os, std::uint32_t pid) {
   ProcessTable table = ProcessTable::read_tree(os, pid);
+  std::string text;
+  std::vector<platform::MeminfoLine> lines;
+  platform::read_meminfo(os, text, lines);
   std::uint64_t total_memory =
-      units::kib_to_bytes(platform::meminfo_value(platform::read_meminfo(os), "MemTotal").value_or(0));
+      units::kib_to_bytes(platform::meminfo_value(lines, "MemTotal").value_or(0));
   const ProcessEntry* entry = table.find(pid);
   if (!entry) return placeholder(pid);
   return from_process(os, *entry, table, total_memory);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/cpuinfo.h"
 #include "platform/meminfo.h"
@@ -30,7 +31,11 @@ TEST(KeyValueReaders, BlanksBetweenColonAndValue) {
   const Case cases[] = {
       {"meminfo",
        [](const std::string& sep) { return "MemFree: 1 kB\nMemTotal:" + sep + "4096 kB\nCached: 2 kB\n"; },
-       [](const std::string& t) { return platform::meminfo_value(platform::parse_meminfo(t), "MemTotal"); },
+       [](const std::string& t) {
+         std::vector<platform::MeminfoLine> lines;
+         platform::parse_meminfo(t, lines);
+         return platform::meminfo_value(lines, "MemTotal");
+       },
        4096, 4096, 4096, 4096},
       {"status",
        [](const std::string& sep) { return "Name:\tnode\nTgid:" + sep + "4096\nPid:\t4097\n"; },
