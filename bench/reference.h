@@ -84,5 +84,6 @@ void ref_disk(void);
 void ref_disk_threads(void);
 void ref_current_process(void);
 void ref_process_tree(void);
+void ref_counters(void);
 
 #endif

@@ -20,6 +20,7 @@ static const struct Reference kReferences[] = {
     {"disk_threads", ref_disk_threads},
     {"current_process", ref_current_process},
     {"process_tree", ref_process_tree},
+    {"counters", ref_counters},
 };
 
 /* Every reference is called through this one callback; its row rides in the

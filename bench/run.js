@@ -13,6 +13,7 @@ const path = require('node:path');
 const { execFileSync, spawnSync } = require('node:child_process');
 
 const addon = require('../index.js');
+const { readCounters } = require('../lib/counters.js');
 const reference = require('../build/dev/bench/reference.node');
 
 // A directory without lspci, the test stand-ins, and a listing like a
@@ -138,6 +139,15 @@ const BENCHES = [
     growth: true,
   },
   { name: 'getCurrentNetwork', call: () => addon.getCurrentNetwork(), ...networkRow() },
+  {
+    name: 'readCounters',
+    variant: 'every default group',
+    call: () => readCounters(),
+    reference: reference.counters,
+    batches: 200,
+    batch: 5,
+    resident: [1000, 100_000],
+  },
 ];
 
 const ROUNDS = 5;

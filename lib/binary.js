@@ -19,11 +19,27 @@ const BUILD_HINT =
   'build it from source with `npm rebuild system_info_node --build-from-source` ' +
   '(needs CMake 3.18 or later, make or ninja, and a C and C++20 compiler: gcc/g++ 12 or clang 14)';
 
-// The path of the binary node-gyp-build chooses; throws an Error saying what
-// to do when there is none for this machine.
-function locate() {
+// The package builds two modules: the nine exports (system_info_node) and
+// the counters (system_info_counters). node-gyp-build takes the first *.node
+// file of build/Release, whichever it is, so a build from source is looked
+// up by name; prebuilt binaries are chosen by node-gyp-build among the files
+// of the module's name.
+const DEFAULT_NAME = 'system_info_node';
+
+// The path of the binary of module `name`; throws an Error saying what to do
+// when there is none for this machine.
+function locate(name = DEFAULT_NAME) {
+  if (!process.env.PREBUILDS_ONLY) {
+    for (const dir of ['build/Release', 'build/Debug']) {
+      const file = path.join(ROOT, dir, `${name}.node`);
+      if (fs.existsSync(file)) return file;
+    }
+  }
   try {
-    return nodeGypBuild.path(ROOT);
+    const file = nodeGypBuild.path(ROOT);
+    const wanted = path.join(path.dirname(file), path.basename(file).replace(/^[^.]+/, name));
+    if (fs.existsSync(wanted)) return wanted;
+    throw new Error(`no ${name} binary beside ${file}`);
   } catch (error) {
     throw new Error(`system_info_node: no binary of the add-on fits this machine; ${BUILD_HINT}.\n${error.message}`);
   }
@@ -128,9 +144,10 @@ function problemOf(file) {
   }
 }
 
-// The add-on's exports object, or an Error naming the file and the way out.
-function load() {
-  const file = locate();
+// The exports object of module `name`, or an Error naming the file and the
+// way out.
+function load(name = DEFAULT_NAME) {
+  const file = locate(name);
   const problem = problemOf(file);
   if (problem !== null) {
     throw new Error(`system_info_node: the add-on binary ${file} ${problem}; reinstall the package or ${BUILD_HINT}.`);

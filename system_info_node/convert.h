@@ -15,6 +15,7 @@
 //   V7 record             Object   napi_create_object; per field: value, key, napi_set_property
 //   V8 optional field     the property is left off when absent
 //   V9 optional result    null when absent (napi_get_null)
+//   V10 bool              Boolean  napi_get_boolean
 #pragma once
 
 #include <node_api.h>
@@ -28,30 +29,10 @@
 #include <vector>
 
 #include "error.h"
+#include "fields.h"
 #include "platform/datetime.h"
 
 namespace system_info_node {
-
-// One property of a record: its JavaScript name and the member holding it.
-template <class Record, class T>
-struct Field {
-  std::string_view name;
-  T Record::*member;
-};
-
-template <class Record, class T>
-constexpr Field<Record, T> field(std::string_view name, T Record::*member) {
-  return {name, member};
-}
-
-// A record is a type that lists its fields.
-template <class T>
-concept Record = requires { T::fields(); };
-
-template <class T>
-struct is_optional : std::false_type {};
-template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
 
 namespace detail {
 
@@ -76,6 +57,11 @@ inline Result<napi_value> to_js(napi_env env, std::uint32_t value) {
   napi_value result;
   return detail::checked(napi_create_uint32(env, value, &result), result,
                          "unsigned 32-bit integer");
+}
+
+inline Result<napi_value> to_js(napi_env env, bool value) {
+  napi_value result;
+  return detail::checked(napi_get_boolean(env, value, &result), result, "boolean");
 }
 
 inline Result<napi_value> to_js(napi_env env, double value) {

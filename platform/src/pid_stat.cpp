@@ -7,9 +7,13 @@ namespace {
 
 // proc(5) field numbers; the fields after the name begin with (3) state.
 constexpr int kFirstAfterName = 3;
+constexpr int kState = 3;
 constexpr int kParent = 4;
+constexpr int kUserTime = 14;
+constexpr int kSystemTime = 15;
 constexpr int kThreads = 20;
 constexpr int kStartTime = 22;
+constexpr int kVirtual = 23;
 constexpr int kResident = 24;
 
 }  // namespace
@@ -27,6 +31,18 @@ std::optional<PidStat> parse_pid_stat(std::string_view text) {
     std::string_view word = take_word(rest);
     if (word.empty()) break;
     switch (field) {
+      case kState:
+        stat.state = word;
+        break;
+      case kUserTime:
+        stat.user_ticks = parse_u64(word).value_or(0);
+        break;
+      case kSystemTime:
+        stat.system_ticks = parse_u64(word).value_or(0);
+        break;
+      case kVirtual:
+        stat.virtual_bytes = parse_u64(word).value_or(0);
+        break;
       case kParent:
         if (auto ppid = parse_u64(word); ppid && *ppid != 0 && *ppid <= UINT32_MAX) {
           stat.parent = static_cast<std::uint32_t>(*ppid);

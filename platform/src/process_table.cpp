@@ -116,6 +116,11 @@ class ProcessTable::Reader {
         .name = std::string(stat.name),
         .start_time = saturating_add(boot_time_, stat.start_ticks / ticks_per_second_),
         .resident = saturating_mul(stat.resident_pages, page_size_),
+        .state = stat.state.empty() ? '?' : stat.state.front(),
+        .user_ticks = stat.user_ticks,
+        .system_ticks = stat.system_ticks,
+        .start_ticks = stat.start_ticks,
+        .threads = stat.threads,
     };
   }
 
@@ -173,6 +178,15 @@ ProcessTable ProcessTable::read_all(const Os& os) {
   for (std::size_t i = 0, processes = threads.size(); i < processes; ++i) {
     reader.read_threads(table, table.entries_[i].pid, threads[i]);
   }
+  table.build_index();
+  return table;
+}
+
+ProcessTable ProcessTable::read_processes(const Os& os) {
+  ProcessTable table(os);
+  Reader reader(os);
+  std::vector<std::optional<std::uint64_t>> threads;
+  reader.read_processes(table, threads);
   table.build_index();
   return table;
 }

@@ -10,6 +10,10 @@ std::optional<std::uint64_t> parse_uptime(std::string_view text) {
   return parse_u64(text.substr(0, text.find('.')));
 }
 
+std::optional<double> parse_uptime_seconds(std::string_view text) {
+  return parse_double(take_word(text));
+}
+
 std::uint64_t uptime(const Os& os) {
   std::string text;
   if (os.read_file("proc/uptime", text)) {

@@ -71,3 +71,81 @@ test('an unknown facet or flag is refused with the usage', () => {
     assert.match(out.stderr, /usage: system-info/);
   }
 });
+
+// The report with its output piped into `reader` (`head -1`, `true`), as a
+// shell pipeline would: the report's exit status, its standard error and
+// what the reader printed.
+function pipedInto(reader, args) {
+  const { spawn } = require('node:child_process');
+  return new Promise((resolve, reject) => {
+    const sink = spawn(reader[0], reader.slice(1), { stdio: ['pipe', 'pipe', 'inherit'] });
+    const report = spawn(process.execPath, [CLI, ...args], { stdio: ['ignore', sink.stdin, 'pipe'] });
+    // Only the report holds the pipe's writing end now.
+    sink.stdin.destroy();
+    let stderr = '';
+    let read = '';
+    report.stderr.on('data', (d) => (stderr += d));
+    sink.stdout.on('data', (d) => (read += d));
+    const timer = setTimeout(() => {
+      report.kill('SIGKILL');
+      reject(new Error(`system-info ${args.join(' ')} did not end`));
+    }, 30_000);
+    report.on('error', reject);
+    report.on('close', (status, signal) => {
+      clearTimeout(timer);
+      sink.on('close', () => resolve({ status, signal, stderr, read }));
+      if (sink.exitCode !== null) resolve({ status, signal, stderr, read });
+    });
+  });
+}
+
+test('an output closed early ends the report quietly with status 0', async () => {
+  for (const reader of [['head', '-1'], ['true']]) {
+    for (const args of [['process', '1'], ['--json', 'process', '1'], ['host', 'memory', 'process', '1']]) {
+      const out = await pipedInto(reader, args);
+      const at = `system-info ${args.join(' ')} | ${reader.join(' ')}`;
+      assert.deepEqual({ status: out.status, signal: out.signal, stderr: out.stderr }, { status: 0, signal: null, stderr: '' }, at);
+      if (reader[0] === 'head') assert.equal(out.read, args[0] === '--json' ? '{\n' : `${args[0]}\n`, at);
+    }
+  }
+});
+
+// Sleeping processes in one process group, its leader a shell that waits
+// for them; ended by the group's id on every exit path.
+function sleepers(count) {
+  const { spawn } = require('node:child_process');
+  const group = spawn('sh', ['-c', `i=0; while [ $i -lt ${count} ]; do sleep 300 & i=$((i+1)); done; echo started; wait`], {
+    detached: true,
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const end = () => {
+    try {
+      process.kill(-group.pid, 'SIGKILL');
+    } catch {
+      // already ended
+    }
+  };
+  process.on('exit', end);
+  const ready = new Promise((resolve, reject) => {
+    group.stdout.once('data', resolve);
+    group.on('error', reject);
+  });
+  return { ready, end: () => (end(), process.removeListener('exit', end)), pid: group.pid };
+}
+
+test('the whole report with 1,000 more processes, piped into head -1, ends with status 0 and nothing on standard error', async (t) => {
+  const extra = sleepers(1000);
+  try {
+    await extra.ready;
+    const tree = JSON.parse(run('--json', 'process', String(extra.pid)).stdout).process;
+    assert.equal(tree.subList.length, 1000, 'the sleeping processes are children of their shell');
+    const all = ['cpu', 'gpu', 'host', 'disk', 'memory', 'network', 'current-network', 'process', '1'];
+    for (const args of [all, ['--json', ...all]]) {
+      const out = await pipedInto(['head', '-1'], args);
+      t.diagnostic(`system-info ${args.join(' ')} | head -1: status ${out.status}, ${out.stderr.length} bytes on standard error`);
+      assert.deepEqual({ status: out.status, signal: out.signal, stderr: out.stderr }, { status: 0, signal: null, stderr: '' });
+    }
+  } finally {
+    extra.end();
+  }
+});

@@ -3,7 +3,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { spawnSync, execFileSync } = require('node:child_process');
+const { spawnSync } = require('node:child_process');
 
 const addon = require('../../index.js');
 const promises = require('../../lib/promises.js');
@@ -78,6 +78,45 @@ test('calls in flight at once run at once', async () => {
   assert.ok(ms < 400, `${ms} ms`);
 });
 
+test('an Error thrown inside a worker reaches the promise with its type, message and code', async () => {
+  const { createPool } = require('../../lib/pool.js');
+  const pool = createPool([{ file: path.join(__dirname, 'fixtures', 'pool-module.js'), waiting: ['echoes'] }]);
+  assert.deepEqual(Object.keys(pool), ['fails', 'refuses', 'throwsAString', 'echoes']);
+  const cases = [
+    [() => pool.fails(), Error, 'Failed to create napi Object', 'GenericFailure'],
+    [() => pool.refuses('disk'), TypeError, '"disk" is not a group', 'ERR_INVALID_ARG_VALUE'],
+    [() => pool.throwsAString(), Error, 'plain text', undefined],
+  ];
+  for (const [call, type, message, code] of cases) {
+    await assert.rejects(call(), (err) => {
+      assert.equal(err.constructor, type);
+      assert.equal(err.message, message);
+      assert.equal(err.code, code);
+      assert.equal('code' in err, code !== undefined);
+      return true;
+    });
+  }
+  assert.deepEqual(await pool.echoes(1, 'two', [3], { four: 4 }), [1, 'two', [3], { four: 4 }]);
+});
+
+test('no call waits behind the calls that sample or wait for a child', async (t) => {
+  // Both workers of the reading lane running, so no start-up is measured.
+  await Promise.all([promises.getMemoryInfo(), promises.getHostInfo()]);
+  const settled = [];
+  const started = process.hrtime.bigint();
+  const track = (name, promise) => promise.then(() => settled.push([name, Number(process.hrtime.bigint() - started) / 1e6]));
+  const calls = [];
+  for (let i = 0; i < 8; i++) calls.push(track('getCpuInfo', promises.getCpuInfo()));
+  for (let i = 0; i < 4; i++) calls.push(track('getNetworkInfo', promises.getNetworkInfo()));
+  for (let i = 0; i < 4; i++) calls.push(track('getCurrentNetwork', promises.getCurrentNetwork()));
+  calls.push(track('getMemoryInfo', promises.getMemoryInfo()));
+  calls.push(track('getHostInfo', promises.getHostInfo()));
+  await Promise.all(calls);
+  t.diagnostic(`settled: ${settled.map(([name, ms]) => `${name} ${ms.toFixed(1)} ms`).join(', ')}`);
+  // Each sampling call sleeps 100 ms or more; the quick calls settle first.
+  assert.deepEqual(settled.slice(0, 2).map(([name]) => name).sort(), ['getHostInfo', 'getMemoryInfo']);
+});
+
 // The longest delay of a 10 ms interval timer while `work` runs.
 async function worstLateness(work) {
   let worst = 0;
@@ -129,66 +168,4 @@ test('a worker that dies is replaced', async () => {
   await Promise.all(terminated);
   const m = await promises.getMemoryInfo();
   assert.ok(m.total > 0);
-});
-
-function hasTmux() {
-  try {
-    execFileSync('tmux', ['-V'], { stdio: 'ignore' });
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-test('the live view redraws in a terminal and restores it on Ctrl-C', { skip: !hasTmux() && 'tmux is not installed' }, async () => {
-  const session = `system-info-test-${process.pid}`;
-  const tmux = (...args) => execFileSync('tmux', ['-L', session, ...args], { encoding: 'utf8' });
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  const capture = () => tmux('capture-pane', '-p', '-t', session);
-  tmux('new-session', '-d', '-s', session, '-x', '120', '-y', '40', 'env PS1="ready$ " bash --norc --noprofile');
-  try {
-    await sleep(300);
-    tmux('send-keys', '-t', session, `${process.execPath} ${path.join(ROOT, 'bin/system-info.js')} --watch 1`, 'Enter');
-    let first = '';
-    for (let i = 0; i < 50 && !/cpu\s+\[/.test(first); i++) {
-      await sleep(100);
-      first = capture();
-    }
-    assert.match(first, /cpu\s+\[[#.]+\]/);
-    assert.match(first, /memory\s+\[[#.]+\]/);
-    assert.equal(tmux('display-message', '-p', '-t', session, '#{alternate_on}').trim(), '1');
-    await sleep(2100);
-    const second = capture();
-    const stamp = (screen) => /(\d\d:\d\d:\d\d) UTC/.exec(screen)?.[1];
-    assert.ok(stamp(first) && stamp(second), second);
-    assert.notEqual(stamp(second), stamp(first), 'the view did not redraw');
-    tmux('send-keys', '-t', session, 'C-c');
-    let after = '';
-    for (let i = 0; i < 50 && !/\nready\$$/.test(after.trimEnd()); i++) {
-      await sleep(100);
-      after = capture();
-    }
-    assert.equal(tmux('display-message', '-p', '-t', session, '#{alternate_on}').trim(), '0');
-    assert.equal(tmux('display-message', '-p', '-t', session, '#{cursor_flag}').trim(), '1');
-    assert.match(after.trimEnd(), /\nready\$$/);
-  } finally {
-    try {
-      tmux('kill-server');
-    } catch {
-      // already gone
-    }
-  }
-});
-
-test('the live view without a terminal prints a report per interval, or JSON lines', () => {
-  const bin = path.join(ROOT, 'bin/system-info.js');
-  const plain = spawnSync(process.execPath, [bin, '--watch', '0.3'], { encoding: 'utf8', timeout: 3000, killSignal: 'SIGTERM' });
-  const reports = plain.stdout.split('system-info --watch:').length - 1;
-  assert.ok(reports >= 2, plain.stdout);
-  assert.doesNotMatch(plain.stdout, /\x1b\[/, 'escape sequences without a terminal');
-
-  const json = spawnSync(process.execPath, [bin, '--watch', '0.3', '--json'], { encoding: 'utf8', timeout: 3000, killSignal: 'SIGTERM' });
-  const records = json.stdout.trim().split('\n').map((l) => JSON.parse(l));
-  assert.ok(records.length >= 2);
-  assert.deepEqual(Object.keys(records[0]).slice(0, 3), ['time', 'cpu', 'memory']);
 });

@@ -1,6 +1,7 @@
 #include "fake_napi.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 napi_value napi_value__::get(const std::string& name) const {
@@ -248,6 +249,93 @@ napi_status napi_get_and_clear_last_exception(napi_env, napi_value* result) {
   *result = pending ? pending : fake::make(Kind::Undefined);
   fake::host().pending = nullptr;
   return napi_ok;
+}
+
+napi_status napi_define_properties(napi_env, napi_value object, size_t property_count,
+                                   const napi_property_descriptor* properties) {
+  if (napi_status s = fake::enter(__func__); s != napi_ok) return s;
+  for (size_t i = 0; i < property_count; ++i) {
+    if (!properties[i].utf8name || !properties[i].value) return napi_invalid_arg;
+    fake::set(object, properties[i].utf8name, properties[i].value);
+  }
+  return napi_ok;
+}
+
+napi_status napi_get_boolean(napi_env, bool value, napi_value* result) {
+  if (napi_status s = fake::enter(__func__); s != napi_ok) return s;
+  *result = fake::make(Kind::Boolean);
+  (*result)->number = value ? 1 : 0;
+  return napi_ok;
+}
+
+napi_status napi_is_array(napi_env, napi_value value, bool* result) {
+  if (napi_status s = fake::enter(__func__); s != napi_ok) return s;
+  *result = value->kind == Kind::Array;
+  return napi_ok;
+}
+
+napi_status napi_get_array_length(napi_env, napi_value value, uint32_t* result) {
+  if (napi_status s = fake::enter(__func__); s != napi_ok) return s;
+  if (value->kind != Kind::Array) return napi_array_expected;
+  *result = static_cast<uint32_t>(value->elements.size());
+  return napi_ok;
+}
+
+napi_status napi_get_element(napi_env, napi_value object, uint32_t index, napi_value* result) {
+  if (napi_status s = fake::enter(__func__); s != napi_ok) return s;
+  *result = index < object->elements.size() && object->elements[index]
+                ? object->elements[index]
+                : fake::make(Kind::Undefined);
+  return napi_ok;
+}
+
+napi_status napi_get_named_property(napi_env, napi_value object, const char* utf8name,
+                                    napi_value* result) {
+  if (napi_status s = fake::enter(__func__); s != napi_ok) return s;
+  napi_value found = object->get(utf8name);
+  *result = found ? found : fake::make(Kind::Undefined);
+  return napi_ok;
+}
+
+napi_status napi_get_value_double(napi_env, napi_value value, double* result) {
+  if (napi_status s = fake::enter(__func__); s != napi_ok) return s;
+  if (value->kind != Kind::Number) return napi_number_expected;
+  *result = value->number;
+  return napi_ok;
+}
+
+// Copies at most bufsize - 1 bytes and a terminator, as Node-API does.
+napi_status napi_get_value_string_utf8(napi_env, napi_value value, char* buf, size_t bufsize,
+                                       size_t* result) {
+  if (napi_status s = fake::enter(__func__); s != napi_ok) return s;
+  if (value->kind != Kind::String) return napi_string_expected;
+  size_t n = bufsize == 0 ? 0 : std::min(bufsize - 1, value->text.size());
+  if (bufsize > 0) {
+    std::memcpy(buf, value->text.data(), n);
+    buf[n] = '\0';
+  }
+  if (result) *result = n;
+  return napi_ok;
+}
+
+// The thrown object's "name" tells a TypeError from a RangeError.
+static napi_status throw_named(const char* name, const char* code, const char* msg) {
+  napi_value error = fake::make(Kind::Object);
+  fake::set(error, "name", fake::string(name));
+  fake::set(error, "message", fake::string(msg));
+  if (code) fake::set(error, "code", fake::string(code));
+  fake::host().pending = error;
+  return napi_ok;
+}
+
+napi_status napi_throw_type_error(napi_env, const char* code, const char* msg) {
+  if (napi_status s = fake::enter(__func__); s != napi_ok) return s;
+  return throw_named("TypeError", code, msg);
+}
+
+napi_status napi_throw_range_error(napi_env, const char* code, const char* msg) {
+  if (napi_status s = fake::enter(__func__); s != napi_ok) return s;
+  return throw_named("RangeError", code, msg);
 }
 
 }  // extern "C"

@@ -48,8 +48,8 @@ test.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
 
 test('the tarball carries the prebuilt binary and the sources; no tests, fixtures, bench or build folders', () => {
   const files = packed.files.map((f) => f.path);
-  for (const file of [PREBUILT, 'index.js', 'index.mjs', 'index.d.ts', 'lib/binary.js', 'lib/promises.js', 'lib/promises-worker.js', 'scripts/install.js', 'LICENSE',
-    'bin/system-info.js', 'CMakeLists.txt', 'system_info_node/exports.map']) {
+  for (const file of [PREBUILT, 'index.js', 'index.mjs', 'index.d.ts', 'lib/binary.js', 'lib/promises.js', 'lib/pool.js', 'lib/pool-worker.js', 'lib/disk-activity.js', 'scripts/install.js', 'LICENSE',
+    'bin/system-info.js', 'bin/report.js', 'bin/watch.js', 'bin/text.js', 'docs/API.md', 'CMakeLists.txt', 'system_info_node/exports.map']) {
     assert.ok(files.includes(file), file);
   }
   assert.ok(files.some((f) => f.startsWith('platform/src/')));

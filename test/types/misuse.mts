@@ -19,3 +19,18 @@ const model: string = gpu.model; // error TS18047
 const busy: number = getGpuInfo()!.usage; // error TS2322
 
 export const misused = [swapMiB, swapShare, idle, threads, share, model, busy];
+
+import { readCounters } from 'system_info_node/counters';
+
+const counters = readCounters(['cpu', 'cgroup']);
+const switches = counters.cpu.contextSwitches; // error TS18048
+const limit: number = counters.cgroup!.memoryMaxBytes; // error TS2322
+const unknownGroup = readCounters(['cpus']); // error TS2820
+
+// The exporters: exclusions are RegExps, the exposition is a Promise.
+import * as prometheus from 'system_info_node/prometheus';
+import { HostMetrics } from 'system_info_node/opentelemetry';
+const text: string = prometheus.metrics(); // error TS2322
+const exclusion = prometheus.render({}, { netDevicesExclude: '^lo$' }); // error TS2322
+const hostMetrics = new HostMetrics({ meterProvider: {} }); // error TS2741
+export const misusedExporters = [text, exclusion, hostMetrics];

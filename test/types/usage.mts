@@ -33,6 +33,21 @@ import type {
   ProcessInfo,
 } from 'system_info_node';
 import * as promised from 'system_info_node/promises';
+import counters, { readCounters } from 'system_info_node/counters';
+import type {
+  CgroupCounters,
+  CounterGroup,
+  Counters,
+  CpuCounters,
+  CpuSeconds,
+  DiskCounters,
+  FilesystemCounters,
+  HostCounters,
+  MemoryCounters,
+  NetworkCounters,
+  ProcessCounters,
+  ProcessEntry,
+} from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
 
@@ -150,7 +165,134 @@ export async function promisedRecords(): Promise<[CpuInfo, GpuInfo | null, Proce
   return Promise.all([promised.getCpuInfo(), promised.getGpuInfo(), promised.getProcessInfo(1)]);
 }
 
+// The counters: every group, each property of each record.
+const groups: CounterGroup[] = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes'];
+const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
+const countersUsed: Every<Counters> = {
+  cpu: record.cpu,
+  memory: record.memory,
+  cgroup: record.cgroup,
+  filesystems: record.filesystems,
+  disks: record.disks,
+  network: record.network,
+  host: record.host,
+  process: record.process,
+  processes: record.processes,
+};
+const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
+const cpuCounters: CpuCounters = readCounters(['cpu']).cpu!;
+const seconds: CpuSeconds | undefined = cpuCounters.cpus[0];
+const cpuSecondsUsed: Every<CpuSeconds> | null =
+  seconds === undefined
+    ? null
+    : {
+        cpu: seconds.cpu satisfies number,
+        user: seconds.user, nice: seconds.nice, system: seconds.system, idle: seconds.idle,
+        iowait: seconds.iowait, irq: seconds.irq, softirq: seconds.softirq, steal: seconds.steal,
+        guest: seconds.guest, guestNice: seconds.guestNice.toFixed(2),
+      };
+const cpuCountersUsed: Every<CpuCounters> = {
+  cpus: cpuCounters.cpus.length,
+  contextSwitches: cpuCounters.contextSwitches ?? 0,
+  forks: cpuCounters.forks, interrupts: cpuCounters.interrupts,
+  procsRunning: cpuCounters.procsRunning, procsBlocked: cpuCounters.procsBlocked,
+  bootTime: cpuCounters.bootTime === undefined ? null : new Date(cpuCounters.bootTime * 1000),
+  load1: cpuCounters.load1, load5: cpuCounters.load5, load15: cpuCounters.load15?.toFixed(2),
+};
+const memoryCounters: MemoryCounters = readCounters(['memory']).memory!;
+const memTotal: number | undefined = memoryCounters['MemTotal'];
+const cgroup: CgroupCounters | null | undefined = readCounters(['cgroup']).cgroup;
+const cgroupUsed: Every<CgroupCounters> | null =
+  !cgroup
+    ? null
+    : {
+        version: cgroup.version satisfies 1 | 2, path: cgroup.path.split('/'),
+        cpuUsageSeconds: cgroup.cpuUsageSeconds, cpuUserSeconds: cgroup.cpuUserSeconds,
+        cpuSystemSeconds: cgroup.cpuSystemSeconds,
+        cpuQuotaMicroseconds: cgroup.cpuQuotaMicroseconds === Infinity ? 'no quota' : cgroup.cpuQuotaMicroseconds,
+        cpuPeriodMicroseconds: cgroup.cpuPeriodMicroseconds, cpuPeriods: cgroup.cpuPeriods,
+        cpuThrottledPeriods: cgroup.cpuThrottledPeriods, cpuThrottledSeconds: cgroup.cpuThrottledSeconds,
+        memoryUsageBytes: cgroup.memoryUsageBytes, memoryWorkingSetBytes: cgroup.memoryWorkingSetBytes,
+        memoryMaxBytes: cgroup.memoryMaxBytes, memoryHighBytes: cgroup.memoryHighBytes,
+        swapUsageBytes: cgroup.swapUsageBytes, swapMaxBytes: cgroup.swapMaxBytes,
+        oomKills: cgroup.oomKills, pidsCurrent: cgroup.pidsCurrent, pidsMax: cgroup.pidsMax,
+      };
+const mount: FilesystemCounters | undefined = readCounters(['filesystems']).filesystems![0];
+const filesystemUsed: Every<FilesystemCounters> | null =
+  mount === undefined
+    ? null
+    : {
+        device: mount.device, mountPoint: mount.mountPoint, fsType: mount.fsType,
+        readOnly: mount.readOnly satisfies boolean,
+        sizeBytes: mount.sizeBytes ?? 0, freeBytes: mount.freeBytes, availableBytes: mount.availableBytes,
+        files: mount.files, filesFree: mount.filesFree,
+        error: mount.error === 'timeout' ? 'not answering' : mount.error,
+      };
+const disk0: DiskCounters | undefined = readCounters(['disks']).disks![0];
+const diskCountersUsed: Every<DiskCounters> | null =
+  disk0 === undefined
+    ? null
+    : {
+        device: disk0.device, major: disk0.major, minor: disk0.minor,
+        readsCompleted: disk0.readsCompleted, readsMerged: disk0.readsMerged, readBytes: disk0.readBytes,
+        readSeconds: disk0.readSeconds, writesCompleted: disk0.writesCompleted,
+        writesMerged: disk0.writesMerged, writtenBytes: disk0.writtenBytes, writeSeconds: disk0.writeSeconds,
+        ioInProgress: disk0.ioInProgress, ioSeconds: disk0.ioSeconds, ioWeightedSeconds: disk0.ioWeightedSeconds,
+        discardsCompleted: disk0.discardsCompleted, discardsMerged: disk0.discardsMerged,
+        discardedBytes: disk0.discardedBytes, discardSeconds: disk0.discardSeconds,
+        flushesCompleted: disk0.flushesCompleted ?? 0, flushSeconds: disk0.flushSeconds,
+      };
+const link: NetworkCounters | undefined = readCounters(['network']).network![0];
+const networkCountersUsed: Every<NetworkCounters> | null =
+  link === undefined
+    ? null
+    : {
+        device: link.device, up: link.up satisfies boolean, operState: link.operState, carrier: link.carrier,
+        mtu: link.mtu, speedBytes: link.speedBytes, address: link.address?.toUpperCase(),
+        receiveBytes: link.receiveBytes, receivePackets: link.receivePackets, receiveErrors: link.receiveErrors,
+        receiveDropped: link.receiveDropped, receiveFifo: link.receiveFifo, receiveFrame: link.receiveFrame,
+        receiveCompressed: link.receiveCompressed, receiveMulticast: link.receiveMulticast,
+        transmitBytes: link.transmitBytes, transmitPackets: link.transmitPackets,
+        transmitErrors: link.transmitErrors, transmitDropped: link.transmitDropped,
+        transmitFifo: link.transmitFifo, transmitCollisions: link.transmitCollisions,
+        transmitCarrier: link.transmitCarrier, transmitCompressed: link.transmitCompressed,
+      };
+const hostCounters: HostCounters = readCounters(['host']).host!;
+const hostCountersUsed: Every<HostCounters> = {
+  sysname: hostCounters.sysname, nodename: hostCounters.nodename, release: hostCounters.release,
+  version: hostCounters.version, machine: hostCounters.machine, domainname: hostCounters.domainname,
+  uptimeSeconds: hostCounters.uptimeSeconds, time: new Date(hostCounters.time * 1000),
+};
+const self: ProcessCounters = readCounters(['process']).process!;
+const processCountersUsed: Every<ProcessCounters> = {
+  pid: self.pid, cpuUserSeconds: self.cpuUserSeconds, cpuSystemSeconds: self.cpuSystemSeconds,
+  residentBytes: self.residentBytes, virtualBytes: self.virtualBytes, threads: self.threads,
+  openFds: self.openFds, maxFds: self.maxFds === Infinity ? 'unlimited' : self.maxFds,
+  startTime: self.startTime, readBytes: self.readBytes, writtenBytes: self.writtenBytes,
+};
+const entry: ProcessEntry | undefined = readCounters(['processes']).processes![0];
+const processEntryUsed: Every<ProcessEntry> | null =
+  entry === undefined
+    ? null
+    : {
+        pid: entry.pid, ppid: entry.ppid, name: entry.name, state: entry.state,
+        cpuUserSeconds: entry.cpuUserSeconds, cpuSystemSeconds: entry.cpuSystemSeconds,
+        residentBytes: entry.residentBytes, threads: entry.threads, startTime: entry.startTime,
+      };
+
 export const used = [
+  countersUsed,
+  sameFunction,
+  cpuSecondsUsed,
+  cpuCountersUsed,
+  memTotal,
+  cgroupUsed,
+  filesystemUsed,
+  diskCountersUsed,
+  networkCountersUsed,
+  hostCountersUsed,
+  processCountersUsed,
+  processEntryUsed,
   exportsUsed,
   cpuUsed,
   hostUsed,
@@ -161,3 +303,40 @@ export const used = [
   networkUsed,
   processUsed,
 ];
+
+// The exporters: the Prometheus exposition, its prom-client registration and
+// HTTP handler, and the OpenTelemetry instruments.
+import * as prometheus from 'system_info_node/prometheus';
+import { HostMetrics } from 'system_info_node/opentelemetry';
+import type { PrometheusOptions } from 'system_info_node/prometheus';
+import type { HostMetricsOptions } from 'system_info_node/opentelemetry';
+
+const prometheusOptions = {
+  process: false,
+  mountPointsExclude: /^\/(proc|sys)($|\/)/,
+  fsTypesExclude: null,
+  diskDevicesExclude: prometheus.defaultExclusions.diskDevicesExclude,
+  netDevicesExclude: /^lo$/,
+  netClassDevicesExclude: null,
+  filesystemTimeout: 500,
+} satisfies PrometheusOptions & Every<PrometheusOptions>;
+export const exposition: Promise<string> = prometheus.metrics(prometheusOptions);
+export const contentType: string = prometheus.contentType;
+export const rendered: string = prometheus.render({ cpu: { cpus: [] } }, { process: false });
+const listener = prometheus.handler({ netDevicesExclude: null });
+listener({ url: '/metrics', method: 'GET' }, { writeHead: () => undefined, end: () => undefined, destroyed: false });
+export const registered: string[] = prometheus.register({ registerMetric() {} }, { process: false });
+
+const hostMetricsOptions = {
+  meterProvider: { getMeter: () => ({}) },
+  name: 'my-service',
+  process: true,
+  mountPointsExclude: null,
+  fsTypesExclude: null,
+  diskDevicesExclude: null,
+  netDevicesExclude: /^lo$/,
+  filesystemTimeout: 1000,
+} satisfies HostMetricsOptions & Every<HostMetricsOptions>;
+const hostMetrics = new HostMetrics(hostMetricsOptions);
+hostMetrics.start();
+hostMetrics.stop();

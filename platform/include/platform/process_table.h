@@ -23,6 +23,13 @@ struct ProcessEntry {
   std::string name;             // the `stat` name, bytes as the kernel wrote them
   std::uint64_t start_time = 0;  // seconds since the Unix epoch
   std::uint64_t resident = 0;    // resident set, bytes
+  // The raw `stat` figures the counters report: the state letter, the CPU
+  // times and the start in clock ticks (after boot), and the thread count.
+  char state = '?';
+  std::uint64_t user_ticks = 0;
+  std::uint64_t system_ticks = 0;
+  std::uint64_t start_ticks = 0;
+  std::optional<std::uint64_t> threads;
 };
 
 // The entries of one reading of proc/, with an index from each entry to the
@@ -41,6 +48,8 @@ class ProcessTable {
   static ProcessTable read_tree(const Os& os, std::uint32_t root);
   // Every process and every thread of the machine.
   static ProcessTable read_all(const Os& os);
+  // Every process, no thread: one `stat` read per process.
+  static ProcessTable read_processes(const Os& os);
 
   std::span<const ProcessEntry> entries() const { return entries_; }
   // The entry of `pid`, or nullptr; with an identifier listed twice (reused

@@ -14,6 +14,10 @@ namespace platform {
 // number.
 std::optional<std::uint64_t> parse_uptime(std::string_view text);
 
+// The first word of /proc/uptime as seconds with their fraction. Nothing when
+// it is not a decimal number.
+std::optional<double> parse_uptime_seconds(std::string_view text);
+
 // Whole seconds since boot: /proc/uptime, else the uptime of sysinfo, else 0
 // (the call fails or its value is not positive).
 std::uint64_t uptime(const Os& os);

@@ -1,0 +1,185 @@
+/* The reads one readCounters() of the default groups makes: /proc/stat
+ * with every processor line, /proc/loadavg, every line of /proc/meminfo,
+ * the control group's files (found through /proc/self/cgroup and
+ * /proc/self/mountinfo), the mount table with a statvfs per mount,
+ * /proc/diskstats, /proc/net/dev with five attributes per interface, uname,
+ * /proc/uptime, the clock, and /proc/self's stat, fd, limits and io. Each
+ * figure is parsed with strtoull into a sink; no record is built. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+#include <time.h>
+
+#include "reference.h"
+
+static volatile unsigned long long sink;
+static char big[1 << 17];
+static char small[4096];
+
+/* Folds every number of `text` into the sink. */
+static unsigned long long numbers(const char* text) {
+  unsigned long long n = 0;
+  for (const char* p = text; *p;) {
+    if (*p >= '0' && *p <= '9') {
+      char* end;
+      n += strtoull(p, &end, 10);
+      p = end;
+    } else {
+      ++p;
+    }
+  }
+  return n;
+}
+
+static unsigned long long file_numbers(const char* path) {
+  return read_whole(path, small, sizeof small) >= 0 ? numbers(small) : 0;
+}
+
+/* The mount point of the version-1 hierarchy holding `controller`, or of the
+ * cgroup2 mount when `controller` is NULL, from mountinfo's fields 5 and the
+ * last; 0 when there is none. */
+static int hierarchy(const char* mountinfo, const char* controller, char* out, size_t cap) {
+  for (const char* line = mountinfo; *line;) {
+    const char* end = strchr(line, '\n');
+    size_t len = end ? (size_t)(end - line) : strlen(line);
+    char buf[1024];
+    if (len < sizeof buf) {
+      memcpy(buf, line, len);
+      buf[len] = '\0';
+      char* sep = strstr(buf, " - ");
+      if (sep) {
+        char type[64], source[256], options[512], root[256], point[512];
+        if (sscanf(buf, "%*s %*s %*s %255s %511s", root, point) == 2 &&
+            sscanf(sep + 3, "%63s %255s %511s", type, source, options) == 3) {
+          int match = controller ? strcmp(type, "cgroup") == 0 && strstr(options, controller) != NULL
+                                 : strcmp(type, "cgroup2") == 0;
+          if (match) {
+            snprintf(out, cap, "%s", point);
+            return 1;
+          }
+        }
+      }
+    }
+    line += len + (end != NULL);
+  }
+  return 0;
+}
+
+static void cgroup_files(void) {
+  static char mountinfo[65536];
+  char self[4096], dir[1024], path[1200];
+  unsigned long long n = 0;
+  if (read_whole("/proc/self/cgroup", self, sizeof self) < 0) return;
+  if (read_whole("/proc/self/mountinfo", mountinfo, sizeof mountinfo) < 0) return;
+  static const char* v1[][2] = {
+      {"cpuacct", "cpuacct.usage"}, {"cpuacct", "cpuacct.stat"}, {"cpu,", "cpu.cfs_quota_us"},
+      {"cpu,", "cpu.cfs_period_us"}, {"cpu,", "cpu.stat"}, {"memory", "memory.usage_in_bytes"},
+      {"memory", "memory.stat"}, {"memory", "memory.limit_in_bytes"},
+      {"memory", "memory.memsw.usage_in_bytes"}, {"memory", "memory.memsw.limit_in_bytes"},
+      {"memory", "memory.oom_control"}, {"pids", "pids.current"}, {"pids", "pids.max"},
+  };
+  static const char* v2[] = {"cpu.stat", "cpu.max", "memory.current", "memory.max", "memory.high",
+                             "memory.swap.current", "memory.swap.max", "memory.events",
+                             "memory.stat", "pids.current", "pids.max"};
+  if (strstr(self, ":memory:") || strstr(self, ":cpu")) {
+    for (size_t i = 0; i < sizeof v1 / sizeof v1[0]; ++i) {
+      /* "cpu," matches the option list "rw,cpu" only with the comma form;
+       * the controllers are looked up per file, as the add-on does. */
+      const char* controller = strcmp(v1[i][0], "cpu,") == 0 ? ",cpu" : v1[i][0];
+      if (!hierarchy(mountinfo, controller, dir, sizeof dir)) continue;
+      snprintf(path, sizeof path, "%s/%s", dir, v1[i][1]);
+      n += file_numbers(path);
+    }
+  } else if (hierarchy(mountinfo, NULL, dir, sizeof dir)) {
+    const char* group = strstr(self, "0::");
+    char name[512] = "";
+    if (group) sscanf(group + 3, "%511s", name);
+    for (size_t i = 0; i < sizeof v2 / sizeof v2[0]; ++i) {
+      snprintf(path, sizeof path, "%s%s/%s", dir, name, v2[i]);
+      n += file_numbers(path);
+    }
+  }
+  sink += n;
+}
+
+static void filesystems(void) {
+  if (read_whole("/proc/self/mounts", big, sizeof big) < 0) return;
+  unsigned long long n = 0;
+  for (char* line = big; *line;) {
+    char* end = strchr(line, '\n');
+    if (end) *end = '\0';
+    char device[512], point[1024];
+    if (sscanf(line, "%511s %1023s", device, point) == 2) {
+      struct statvfs fs;
+      if (statvfs(point, &fs) == 0) n += fs.f_blocks + fs.f_bfree + fs.f_bavail + fs.f_files + fs.f_ffree;
+    }
+    if (!end) break;
+    line = end + 1;
+  }
+  sink += n;
+}
+
+static void network(void) {
+  static char dev[65536];
+  if (read_whole("/proc/net/dev", dev, sizeof dev) < 0) return;
+  unsigned long long n = 0;
+  static const char* attributes[] = {"operstate", "carrier", "mtu", "speed", "address"};
+  for (char* line = dev; *line;) {
+    char* end = strchr(line, '\n');
+    if (end) *end = '\0';
+    char* colon = strchr(line, ':');
+    if (colon) {
+      *colon = '\0';
+      char* name = line;
+      while (*name == ' ') ++name;
+      n += numbers(colon + 1);
+      char path[512];
+      for (size_t i = 0; i < 5; ++i) {
+        snprintf(path, sizeof path, "/sys/class/net/%s/%s", name, attributes[i]);
+        n += file_numbers(path);
+      }
+    }
+    if (!end) break;
+    line = end + 1;
+  }
+  sink += n;
+}
+
+static void own_process(void) {
+  unsigned long long n = file_numbers("/proc/self/stat");
+  int fd = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    DIR* d = fdopendir(fd);
+    if (d) {
+      while (readdir(d) != NULL) ++n;
+      closedir(d);
+    } else {
+      close(fd);
+    }
+  }
+  if (read_whole("/proc/self/limits", small, sizeof small) >= 0) {
+    const char* line = strstr(small, "Max open files");
+    if (line) n += strtoull(line + 26, NULL, 10);
+  }
+  n += file_numbers("/proc/self/io");
+  sink += n;
+}
+
+void ref_counters(void) {
+  if (read_whole("/proc/stat", big, sizeof big) >= 0) sink += numbers(big);
+  sink += file_numbers("/proc/loadavg");
+  if (read_whole("/proc/meminfo", big, sizeof big) >= 0) sink += numbers(big);
+  cgroup_files();
+  filesystems();
+  if (read_whole("/proc/diskstats", big, sizeof big) >= 0) sink += numbers(big);
+  network();
+  struct utsname u;
+  if (uname(&u) == 0) sink += strlen(u.release);
+  sink += file_numbers("/proc/uptime");
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  sink += (unsigned long long)now.tv_nsec;
+  own_process();
+}

@@ -1,0 +1,92 @@
+'use strict';
+
+// A pool of worker threads that calls functions of modules by name and
+// hands back promises. The functions are synchronous and some of them wait
+// (a 200 ms sample, a child process), so the pool keeps two lanes of
+// workers: calls that wait run in the waiting lane, every other call in the
+// reading lane, and a call never queues behind a call of the other lane.
+//
+// Within a lane a call takes an idle worker, else a new one while the lane
+// is below its size, else the worker with the fewest calls in flight, where
+// it waits its turn. Workers start on first use, hold the process open only
+// while they have calls in flight, and one that dies is replaced on the next
+// call.
+
+const path = require('node:path');
+const { Worker } = require('node:worker_threads');
+
+const WORKER_SCRIPT = path.join(__dirname, 'pool-worker.js');
+
+// Error types a worker's Error is rebuilt as; any other name becomes Error.
+const ERROR_TYPES = { Error, TypeError, RangeError };
+
+function toError({ name, message, code }) {
+  const err = new (ERROR_TYPES[name] ?? Error)(message);
+  if (code !== undefined) err.code = code;
+  return err;
+}
+
+function lane(size) {
+  return { size, workers: [] }; // workers: { worker, pending: Map<id, {resolve, reject}> }
+}
+
+function startWorker(lane) {
+  const entry = { worker: new Worker(WORKER_SCRIPT), pending: new Map() };
+  entry.worker.unref();
+  entry.worker.on('message', ({ id, value, error }) => {
+    const call = entry.pending.get(id);
+    if (!call) return;
+    entry.pending.delete(id);
+    if (entry.pending.size === 0) entry.worker.unref();
+    if (error) call.reject(toError(error));
+    else call.resolve(value);
+  });
+  const fail = (err) => {
+    const index = lane.workers.indexOf(entry);
+    if (index >= 0) lane.workers.splice(index, 1);
+    const reason = err instanceof Error ? err : new Error(`system_info_node worker exited with code ${err}`);
+    for (const call of entry.pending.values()) call.reject(reason);
+    entry.pending.clear();
+  };
+  entry.worker.on('error', fail);
+  entry.worker.on('exit', fail);
+  lane.workers.push(entry);
+  return entry;
+}
+
+function pickWorker(lane) {
+  const idle = lane.workers.find((w) => w.pending.size === 0);
+  if (idle) return idle;
+  if (lane.workers.length < lane.size) return startWorker(lane);
+  return lane.workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
+}
+
+// `modules`: [{ file, waiting: [names] }], each file an absolute path the
+// workers `require`, `waiting` the functions of it that sleep or wait for a
+// child process. Returns every function the modules export, in their order,
+// as functions of the same name returning promises. Serving one more module
+// is one more entry. The options bound the lanes.
+function createPool(modules, { waitingWorkers = 4, readingWorkers = 2 } = {}) {
+  const lanes = { waiting: lane(waitingWorkers), reading: lane(readingWorkers) };
+  let nextId = 0;
+  const functions = {};
+  for (const { file, waiting = [] } of modules) {
+    const chosen = new Set(waiting);
+    for (const name of Object.keys(require(file))) {
+      const inLane = chosen.has(name) ? lanes.waiting : lanes.reading;
+      functions[name] = {
+        [name]: (...args) =>
+          new Promise((resolve, reject) => {
+            const entry = pickWorker(inLane);
+            const id = nextId++;
+            entry.pending.set(id, { resolve, reject });
+            entry.worker.ref();
+            entry.worker.postMessage({ id, file, name, args });
+          }),
+      }[name];
+    }
+  }
+  return functions;
+}
+
+module.exports = { createPool };

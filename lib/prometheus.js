@@ -1,0 +1,528 @@
+'use strict';
+
+// The counters record in the Prometheus text exposition format 0.0.4, under
+// the names, types and labels of the Prometheus node exporter (host), of
+// cAdvisor (the calling process's control group) and of prom-client's default
+// metrics (the calling process), so that existing dashboards and queries work
+// unchanged. Help texts are ours.
+//
+// Rendering is one pass over the record into one string: the label text of a
+// device, mount or interface is built once and reused by every family that
+// carries it, and a family's header is written with its first sample.
+
+const CONTENT_TYPE = 'text/plain; version=0.0.4; charset=utf-8';
+
+const { DEFAULTS, excludes, resolveExclusions } = require('./exclusions.js');
+
+// ---------------------------------------------------------------- label text
+
+const ESCAPED = /[\\"\n]/g;
+const ESCAPES = { '\\': '\\\\', '"': '\\"', '\n': '\\n' };
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
+const LONE_SURROGATES = new RegExp(LONE_SURROGATE.source, 'g');
+
+// A label value as the format writes it: backslash, double quote and line
+// feed escaped, and a lone surrogate (a name that was not valid UTF-8) made
+// U+FFFD, so that the UTF-8 of the body is valid and no value breaks a line.
+function labelValue(value) {
+  let s = String(value);
+  if (typeof s.isWellFormed === 'function' ? !s.isWellFormed() : LONE_SURROGATE.test(s)) {
+    s = s.replace(LONE_SURROGATES, '\uFFFD');
+  }
+  ESCAPED.lastIndex = 0;
+  return ESCAPED.test(s) ? s.replace(ESCAPED, (c) => ESCAPES[c]) : s;
+}
+
+// A label set both as the text of a sample (`{device="sda"}`) and as the
+// object prom-client takes; pairs are [name, value, name, value, ...].
+function labelSet(pairs) {
+  const obj = {};
+  let text = '';
+  for (let i = 0; i < pairs.length; i += 2) {
+    if (pairs[i + 1] === undefined) continue;
+    obj[pairs[i]] = String(pairs[i + 1]);
+    text += `${text === '' ? '{' : ','}${pairs[i]}="${labelValue(pairs[i + 1])}"`;
+  }
+  return { text: text === '' ? '' : `${text}}`, obj };
+}
+
+const NO_LABELS = labelSet([]);
+
+// A sample value: Go's float syntax for the infinities and NaN, a boolean
+// as 1 or 0.
+function number(v) {
+  if (typeof v === 'boolean') return v ? '1' : '0';
+  if (Number.isFinite(v)) return String(v);
+  if (v === Infinity) return '+Inf';
+  if (v === -Infinity) return '-Inf';
+  return 'NaN';
+}
+
+// ---------------------------------------------------------------- sinks
+
+// The exposition text. A family's `# HELP` and `# TYPE` lines are written
+// with its first sample, so a family with no sample writes nothing.
+class TextSink {
+  constructor() {
+    this.text = '';
+    this.name = '';
+    this.head = null;
+  }
+  family(name, type, help) {
+    this.name = name;
+    this.head = `# HELP ${name} ${help}\n# TYPE ${name} ${type}\n`;
+  }
+  sample(value, labels) {
+    if (value === undefined || value === null) return;
+    if (this.head !== null) {
+      this.text += this.head;
+      this.head = null;
+    }
+    this.text += `${this.name}${labels.text} ${number(value)}\n`;
+  }
+}
+
+// prom-client's metric objects: { name, help, type, values: [{ value, labels }] }.
+class JsonSink {
+  constructor() {
+    this.families = new Map();
+    this.current = null;
+  }
+  family(name, type, help) {
+    this.current = this.families.get(name);
+    if (!this.current) {
+      this.current = { name, help, type, values: [], aggregator: type === 'counter' ? 'sum' : 'omit' };
+      this.families.set(name, this.current);
+    }
+  }
+  sample(value, labels) {
+    if (value === undefined || value === null) return;
+    this.current.values.push({ value: typeof value === 'boolean' ? Number(value) : value, labels: labels.obj });
+  }
+}
+
+// ---------------------------------------------------------------- families
+
+// Families over a list of entries (disks, interfaces, mounts): name, type,
+// help, and the entry's figure (undefined: no sample).
+const CPU_MODES = ['user', 'nice', 'system', 'idle', 'iowait', 'irq', 'softirq', 'steal'];
+const CPU_GUEST_MODES = [
+  ['user', 'guest'],
+  ['nice', 'guestNice'],
+];
+
+const FILESYSTEM_FAMILIES = [
+  ['node_filesystem_avail_bytes', 'gauge', 'File system space available to unprivileged users, in bytes.', (f) => f.availableBytes],
+  ['node_filesystem_device_error', 'gauge', 'Whether the file system could not be asked for its figures (1) or could (0).', (f) => f.error !== undefined],
+  ['node_filesystem_files', 'gauge', 'File system total file nodes.', (f) => f.files],
+  ['node_filesystem_files_free', 'gauge', 'File system free file nodes.', (f) => f.filesFree],
+  ['node_filesystem_free_bytes', 'gauge', 'File system free space, in bytes.', (f) => f.freeBytes],
+  ['node_filesystem_readonly', 'gauge', 'Whether the file system is mounted read-only (1) or not (0).', (f) => f.readOnly],
+  ['node_filesystem_size_bytes', 'gauge', 'File system size, in bytes.', (f) => f.sizeBytes],
+];
+
+const SECTOR = 512;
+const DISK_FAMILIES = [
+  ['node_disk_discard_time_seconds_total', 'counter', 'Seconds spent by all discards.', (d) => d.discardSeconds],
+  ['node_disk_discarded_sectors_total', 'counter', 'Sectors discarded.', (d) => (d.discardedBytes === undefined ? undefined : d.discardedBytes / SECTOR)],
+  ['node_disk_discards_completed_total', 'counter', 'Discards completed.', (d) => d.discardsCompleted],
+  ['node_disk_discards_merged_total', 'counter', 'Adjacent discards merged.', (d) => d.discardsMerged],
+  ['node_disk_flush_requests_time_seconds_total', 'counter', 'Seconds spent by all flush requests.', (d) => d.flushSeconds],
+  ['node_disk_flush_requests_total', 'counter', 'Flush requests completed.', (d) => d.flushesCompleted],
+  ['node_disk_io_now', 'gauge', 'I/Os currently in progress.', (d) => d.ioInProgress],
+  ['node_disk_io_time_seconds_total', 'counter', 'Seconds the device spent doing I/Os.', (d) => d.ioSeconds],
+  ['node_disk_io_time_weighted_seconds_total', 'counter', 'Seconds spent doing I/Os, weighted by the I/Os in progress.', (d) => d.ioWeightedSeconds],
+  ['node_disk_read_bytes_total', 'counter', 'Bytes read.', (d) => d.readBytes],
+  ['node_disk_read_time_seconds_total', 'counter', 'Seconds spent by all reads.', (d) => d.readSeconds],
+  ['node_disk_reads_completed_total', 'counter', 'Reads completed.', (d) => d.readsCompleted],
+  ['node_disk_reads_merged_total', 'counter', 'Adjacent reads merged.', (d) => d.readsMerged],
+  ['node_disk_write_time_seconds_total', 'counter', 'Seconds spent by all writes.', (d) => d.writeSeconds],
+  ['node_disk_writes_completed_total', 'counter', 'Writes completed.', (d) => d.writesCompleted],
+  ['node_disk_writes_merged_total', 'counter', 'Adjacent writes merged.', (d) => d.writesMerged],
+  ['node_disk_written_bytes_total', 'counter', 'Bytes written.', (d) => d.writtenBytes],
+];
+
+// /proc/net/dev, as the node exporter's netdev collector names it.
+const NETDEV_FAMILIES = [
+  ['receive_bytes', 'receiveBytes'],
+  ['receive_compressed', 'receiveCompressed'],
+  ['receive_drop', 'receiveDropped'],
+  ['receive_errs', 'receiveErrors'],
+  ['receive_fifo', 'receiveFifo'],
+  ['receive_frame', 'receiveFrame'],
+  ['receive_multicast', 'receiveMulticast'],
+  ['receive_packets', 'receivePackets'],
+  ['transmit_bytes', 'transmitBytes'],
+  ['transmit_carrier', 'transmitCarrier'],
+  ['transmit_colls', 'transmitCollisions'],
+  ['transmit_compressed', 'transmitCompressed'],
+  ['transmit_drop', 'transmitDropped'],
+  ['transmit_errs', 'transmitErrors'],
+  ['transmit_fifo', 'transmitFifo'],
+  ['transmit_packets', 'transmitPackets'],
+].map(([stat, field]) => [
+  `node_network_${stat}_total`,
+  'counter',
+  `Network device statistic ${stat} (/proc/net/dev).`,
+  (n) => n[field],
+]);
+
+// /sys/class/net, as its netclass collector names it.
+const NETCLASS_FAMILIES = [
+  ['node_network_carrier', 'gauge', 'Whether the interface has a carrier (1) or not (0).', (n) => n.carrier],
+  ['node_network_mtu_bytes', 'gauge', 'The interface MTU, in bytes.', (n) => n.mtu],
+  ['node_network_speed_bytes', 'gauge', 'The link speed, in bytes per second.', (n) => n.speedBytes],
+  ['node_network_up', 'gauge', 'Whether the interface operstate is "up" (1) or not (0).', (n) => n.up],
+];
+
+// The control group under cAdvisor's names, labelled with the group's path
+// as cAdvisor's `id`. A limit the kernel writes as "max" (Infinity in the
+// record) has no sample: cAdvisor's own 0 would read as a limit of nothing.
+const CGROUP_FAMILIES = [
+  ['container_cpu_usage_seconds_total', 'counter', 'CPU time consumed by the control group, in seconds.', 'cpuUsageSeconds'],
+  ['container_cpu_user_seconds_total', 'counter', 'User CPU time consumed by the control group, in seconds.', 'cpuUserSeconds'],
+  ['container_cpu_system_seconds_total', 'counter', 'System CPU time consumed by the control group, in seconds.', 'cpuSystemSeconds'],
+  ['container_cpu_cfs_periods_total', 'counter', 'CPU enforcement periods elapsed.', 'cpuPeriods'],
+  ['container_cpu_cfs_throttled_periods_total', 'counter', 'CPU enforcement periods in which the group was throttled.', 'cpuThrottledPeriods'],
+  ['container_cpu_cfs_throttled_seconds_total', 'counter', 'Time the group was throttled, in seconds.', 'cpuThrottledSeconds'],
+  ['container_spec_cpu_quota', 'gauge', 'CPU quota of the group, in microseconds per period.', 'cpuQuotaMicroseconds', true],
+  ['container_spec_cpu_period', 'gauge', 'CPU enforcement period of the group, in microseconds.', 'cpuPeriodMicroseconds', true],
+  ['container_memory_usage_bytes', 'gauge', 'Memory used by the control group, in bytes.', 'memoryUsageBytes'],
+  ['container_memory_working_set_bytes', 'gauge', 'Memory used by the control group less its inactive file cache, in bytes.', 'memoryWorkingSetBytes'],
+  ['container_spec_memory_limit_bytes', 'gauge', 'Memory limit of the control group, in bytes.', 'memoryMaxBytes', true],
+  ['container_memory_swap', 'gauge', 'Swap used by the control group, in bytes.', 'swapUsageBytes'],
+  ['container_spec_memory_swap_limit_bytes', 'gauge', 'Swap limit of the control group, in bytes.', 'swapMaxBytes', true],
+  ['container_oom_events_total', 'counter', 'Processes of the control group killed for want of memory.', 'oomKills'],
+];
+
+// The calling process under prom-client's default names.
+const PROCESS_FAMILIES = [
+  ['process_cpu_user_seconds_total', 'counter', 'User CPU time spent by the process, in seconds.', (p) => p.cpuUserSeconds],
+  ['process_cpu_system_seconds_total', 'counter', 'System CPU time spent by the process, in seconds.', (p) => p.cpuSystemSeconds],
+  ['process_cpu_seconds_total', 'counter', 'User and system CPU time spent by the process, in seconds.', (p) => p.cpuUserSeconds + p.cpuSystemSeconds],
+  ['process_start_time_seconds', 'gauge', 'When the process started, in seconds since the Unix epoch.', (p) => p.startTime],
+  ['process_resident_memory_bytes', 'gauge', 'Resident memory of the process, in bytes.', (p) => p.residentBytes],
+  ['process_virtual_memory_bytes', 'gauge', 'Virtual memory of the process, in bytes.', (p) => p.virtualBytes],
+  ['process_open_fds', 'gauge', 'Open file descriptors of the process.', (p) => p.openFds],
+  ['process_max_fds', 'gauge', 'Most file descriptors the process may open.', (p) => finite(p.maxFds)],
+];
+
+function finite(v) {
+  return Number.isFinite(v) ? v : undefined;
+}
+
+// node_memory_<Field>: the kernel's name with "(x)" written "_x", then
+// "_bytes" unless the line has no unit (the HugePages_ counts). Built once
+// per field name.
+const memoryNames = new Map();
+function memoryName(field) {
+  let name = memoryNames.get(field);
+  if (name === undefined) {
+    const base = field.replace(/\((.*)\)/, '_$1').replace(/[^a-zA-Z0-9_]/g, '_');
+    name = `node_memory_${base}${/^HugePages_/.test(field) ? '' : '_bytes'}`;
+    memoryNames.set(field, name);
+  }
+  return name;
+}
+
+// The label sets of node_cpu_seconds_total, kept across scrapes: a host's
+// processor numbers do not change.
+const cpuLabels = new Map();
+function cpuModeLabels(cpu) {
+  let sets = cpuLabels.get(cpu);
+  if (sets === undefined) {
+    sets = {
+      modes: CPU_MODES.map((mode) => labelSet(['cpu', cpu, 'mode', mode])),
+      guest: CPU_GUEST_MODES.map(([mode]) => labelSet(['cpu', cpu, 'mode', mode])),
+    };
+    cpuLabels.set(cpu, sets);
+  }
+  return sets;
+}
+
+function scalar(sink, name, type, help, value) {
+  sink.family(name, type, help);
+  sink.sample(value, NO_LABELS);
+}
+
+function listFamilies(sink, families, entries, labels) {
+  for (const [name, type, help, figure] of families) {
+    sink.family(name, type, help);
+    for (let i = 0; i < entries.length; i++) sink.sample(figure(entries[i]), labels[i]);
+  }
+}
+
+// The label sets of devices, mounts and interfaces, kept from one scrape to
+// the next: the names rarely change, so their escaped text is built once.
+// A name not seen in the last two scrapes is forgotten (interfaces come and
+// go), so the cache stays the size of the host.
+const labelCache = { current: new Map(), previous: new Map() };
+
+function rotateLabelCache() {
+  labelCache.previous = labelCache.current;
+  labelCache.current = new Map();
+}
+
+function cachedLabels(key, pairs) {
+  let set = labelCache.current.get(key);
+  if (set === undefined) {
+    set = labelCache.previous.get(key) ?? labelSet(pairs());
+    labelCache.current.set(key, set);
+  }
+  return set;
+}
+
+// Entries whose label set has been seen already are dropped: two series of
+// the same labels would fail the whole scrape.
+function distinct(entries, keyOf, pairsOf) {
+  const seen = new Set();
+  const kept = [];
+  const labels = [];
+  for (const e of entries) {
+    const set = cachedLabels(keyOf(e), () => pairsOf(e));
+    if (seen.has(set.text)) continue;
+    seen.add(set.text);
+    kept.push(e);
+    labels.push(set);
+  }
+  return [kept, labels];
+}
+
+// Writes every family of the record into the sink.
+function collect(c, o, sink) {
+  rotateLabelCache();
+  const cpu = c.cpu;
+  if (cpu) {
+    scalar(sink, 'node_boot_time_seconds', 'gauge', 'When the system booted, in seconds since the Unix epoch.', cpu.bootTime);
+    scalar(sink, 'node_context_switches_total', 'counter', 'Context switches since boot.', cpu.contextSwitches);
+    sink.family('node_cpu_guest_seconds_total', 'counter', 'Seconds the CPUs spent running guests, by mode.');
+    for (const s of cpu.cpus) {
+      const sets = cpuModeLabels(s.cpu).guest;
+      for (let m = 0; m < CPU_GUEST_MODES.length; m++) sink.sample(s[CPU_GUEST_MODES[m][1]], sets[m]);
+    }
+    sink.family('node_cpu_seconds_total', 'counter', 'Seconds the CPUs spent in each mode.');
+    for (const s of cpu.cpus) {
+      const sets = cpuModeLabels(s.cpu).modes;
+      for (let m = 0; m < CPU_MODES.length; m++) sink.sample(s[CPU_MODES[m]], sets[m]);
+    }
+  }
+  if (c.disks) {
+    const [disks, labels] = distinct(
+      c.disks.filter((d) => !excludes(o.diskDevicesExclude, d.device)),
+      (d) => `disk\0${d.device}`,
+      (d) => ['device', d.device],
+    );
+    listFamilies(sink, DISK_FAMILIES, disks, labels);
+  }
+  if (c.filesystems) {
+    const [mounts, labels] = distinct(
+      c.filesystems.filter((f) => !excludes(o.mountPointsExclude, f.mountPoint) && !excludes(o.fsTypesExclude, f.fsType)),
+      (f) => `fs\0${f.device}\0${f.fsType}\0${f.mountPoint}`,
+      (f) => ['device', f.device, 'fstype', f.fsType, 'mountpoint', f.mountPoint],
+    );
+    listFamilies(sink, FILESYSTEM_FAMILIES, mounts, labels);
+  }
+  if (cpu) {
+    scalar(sink, 'node_forks_total', 'counter', 'Processes and threads created since boot.', cpu.forks);
+    scalar(sink, 'node_intr_total', 'counter', 'Interrupts serviced since boot.', cpu.interrupts);
+    scalar(sink, 'node_load1', 'gauge', 'Load average over 1 minute.', cpu.load1);
+    scalar(sink, 'node_load15', 'gauge', 'Load average over 15 minutes.', cpu.load15);
+    scalar(sink, 'node_load5', 'gauge', 'Load average over 5 minutes.', cpu.load5);
+  }
+  if (c.memory) {
+    for (const field of Object.keys(c.memory)) {
+      const name = memoryName(field);
+      scalar(sink, name, 'gauge', `Memory information field ${field.replace(/[\\\n]/g, '_')}.`, c.memory[field]);
+    }
+  }
+  if (c.network) {
+    const [counted, countedLabels] = distinct(
+      c.network.filter((n) => !excludes(o.netDevicesExclude, n.device)),
+      (n) => `net\0${n.device}`,
+      (n) => ['device', n.device],
+    );
+    const [classed, classedLabels] = distinct(
+      c.network.filter((n) => !excludes(o.netClassDevicesExclude, n.device)),
+      (n) => `net\0${n.device}`,
+      (n) => ['device', n.device],
+    );
+    sink.family('node_network_info', 'gauge', 'Interface details, in labels; the value is always 1.');
+    for (const n of classed) {
+      sink.sample(1, labelSet(['address', n.address, 'device', n.device, 'operstate', n.operState]));
+    }
+    listFamilies(sink, NETCLASS_FAMILIES.slice(0, 2), classed, classedLabels);
+    listFamilies(sink, NETDEV_FAMILIES.slice(0, 8), counted, countedLabels);
+    listFamilies(sink, NETCLASS_FAMILIES.slice(2, 3), classed, classedLabels);
+    listFamilies(sink, NETDEV_FAMILIES.slice(8), counted, countedLabels);
+    listFamilies(sink, NETCLASS_FAMILIES.slice(3), classed, classedLabels);
+  }
+  if (cpu) {
+    scalar(sink, 'node_procs_blocked', 'gauge', 'Processes blocked waiting for I/O.', cpu.procsBlocked);
+    scalar(sink, 'node_procs_running', 'gauge', 'Processes in runnable state.', cpu.procsRunning);
+  }
+  const host = c.host;
+  if (host) {
+    scalar(sink, 'node_time_seconds', 'gauge', 'The system time, in seconds since the Unix epoch.', host.time);
+    sink.family('node_uname_info', 'gauge', 'What uname(2) tells, in labels; the value is always 1.');
+    sink.sample(
+      1,
+      labelSet([
+        'domainname', host.domainname,
+        'machine', host.machine,
+        'nodename', host.nodename,
+        'release', host.release,
+        'sysname', host.sysname,
+        'version', host.version,
+      ]),
+    );
+  }
+  const g = c.cgroup;
+  if (g) {
+    const labels = labelSet(['id', g.path]);
+    for (const [name, type, help, field, limit] of CGROUP_FAMILIES) {
+      sink.family(name, type, help);
+      sink.sample(limit ? finite(g[field]) : g[field], labels);
+    }
+  }
+  if (c.process && o.process) {
+    listFamilies(sink, PROCESS_FAMILIES, [c.process], [NO_LABELS]);
+  }
+}
+
+// ---------------------------------------------------------------- options
+
+function resolveOptions(options = {}) {
+  if (options === null || typeof options !== 'object') throw new TypeError('options must be an object');
+  return {
+    process: options.process !== false,
+    filesystemTimeout: options.filesystemTimeout,
+    ...resolveExclusions(options, DEFAULTS),
+  };
+}
+
+const GROUPS = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host'];
+const GROUPS_WITH_PROCESS = [...GROUPS, 'process'];
+
+function read(o) {
+  const { readCounters } = require('./read-counters.js');
+  const groups = o.process ? GROUPS_WITH_PROCESS : GROUPS;
+  return readCounters(groups, o.filesystemTimeout === undefined ? undefined : { filesystemTimeout: o.filesystemTimeout });
+}
+
+// ---------------------------------------------------------------- exports
+
+/** The exposition text of a counters record already read. */
+function render(counters, options) {
+  const sink = new TextSink();
+  collect(counters, resolveOptions(options), sink);
+  return sink.text;
+}
+
+/** The exposition text of a fresh counters record, read off the calling thread. */
+async function metrics(options) {
+  const o = resolveOptions(options);
+  const sink = new TextSink();
+  collect(await read(o), o, sink);
+  return sink.text;
+}
+
+// Makes the host's families part of a prom-client registry (its global one
+// when none is given), through its public API: one metric object per family,
+// each with the `get()` prom-client calls at scrape time. The families a
+// scrape reads share one counters record: the first get() of a scrape starts
+// the read, and the record is dropped once the scrape has taken it.
+function register(registry, options) {
+  if (registry === undefined) registry = require('prom-client').register;
+  if (!registry || typeof registry.registerMetric !== 'function') {
+    throw new TypeError('register() takes a prom-client Registry');
+  }
+  const o = resolveOptions(options);
+  let current = null;
+  const scrape = () => {
+    if (current === null) {
+      current = read(o).then((counters) => {
+        const sink = new JsonSink();
+        collect(counters, o, sink);
+        setImmediate(() => (current = null));
+        return sink.families;
+      });
+      current.catch(() => setImmediate(() => (current = null)));
+    }
+    return current;
+  };
+  // The family names come from one record read now: /proc/meminfo's fields
+  // and the rest are fixed for the life of the host.
+  // All or nothing: a name the registry has already (prom-client's default
+  // process_* families, most likely) is refused before any is added.
+  const names = familyNames(o);
+  const taken = names.filter(([name]) => registry.getSingleMetric?.(name) !== undefined).map(([name]) => name);
+  if (taken.length > 0) {
+    throw new Error(
+      `A metric with the name ${taken[0]} has already been registered` +
+        (taken[0].startsWith('process_') ? ' (pass { process: false } beside prom-client\'s default metrics)' : ''),
+    );
+  }
+  for (const [name, type, help] of names) {
+    registry.registerMetric({
+      name,
+      help,
+      type,
+      aggregator: type === 'counter' ? 'sum' : 'omit',
+      async get() {
+        const families = await scrape();
+        return families.get(name) ?? { name, help, type, values: [], aggregator: this.aggregator };
+      },
+      reset() {},
+    });
+  }
+  return names.map(([name]) => name);
+}
+
+function familyNames(o) {
+  const { readCounters } = require('./counters.js');
+  const sink = new JsonSink();
+  collect(readCounters(o.process ? GROUPS_WITH_PROCESS : GROUPS, { filesystemTimeout: o.filesystemTimeout ?? 1000 }), o, sink);
+  // Families that may have no sample now but can have one later.
+  for (const [name, type, help] of [...FILESYSTEM_FAMILIES, ...DISK_FAMILIES, ...NETDEV_FAMILIES, ...NETCLASS_FAMILIES]) {
+    sink.family(name, type, help);
+  }
+  return [...sink.families.values()].map((f) => [f.name, f.type, f.help]);
+}
+
+// A request handler for an existing HTTP server: GET or HEAD of /metrics (a
+// query string allowed) answers the exposition, any other path 404 and any
+// other method 405. A scrape that fails answers 500 with the reason, and a
+// client that goes away before the answer is simply not written to.
+function handler(options) {
+  const o = resolveOptions(options);
+  return function systemInfoMetrics(req, res) {
+    const path = (req.url ?? '').split('?', 1)[0];
+    if (path !== '/metrics') {
+      res.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('Not found: the metrics are at /metrics\n');
+      return;
+    }
+    if (req.method !== 'GET' && req.method !== 'HEAD') {
+      res.writeHead(405, { Allow: 'GET, HEAD', 'Content-Type': 'text/plain; charset=utf-8' }).end('Method not allowed\n');
+      return;
+    }
+    read(o)
+      .then((counters) => {
+        const sink = new TextSink();
+        collect(counters, o, sink);
+        return Buffer.from(sink.text, 'utf8');
+      })
+      .then(
+        (body) => {
+          if (res.destroyed || res.writableEnded) return;
+          res.writeHead(200, { 'Content-Type': CONTENT_TYPE, 'Content-Length': body.length });
+          res.end(req.method === 'HEAD' ? undefined : body);
+        },
+        (err) => {
+          if (res.destroyed || res.writableEnded) return;
+          res.writeHead(500, { 'Content-Type': 'text/plain; charset=utf-8' }).end(`Reading the counters failed: ${err.message}\n`);
+        },
+      );
+  };
+}
+
+module.exports = { metrics, render, register, handler, contentType: CONTENT_TYPE, defaultExclusions: DEFAULTS };

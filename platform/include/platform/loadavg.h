@@ -1,0 +1,25 @@
+// /proc/loadavg: the load averages.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/os.h"
+
+namespace platform {
+
+// The 1-, 5- and 15-minute averages of runnable and uninterruptible tasks.
+struct LoadAverage {
+  double load1 = 0;
+  double load5 = 0;
+  double load15 = 0;
+};
+
+// Parses "0.52 0.58 0.59 2/1234 56789": the first three blank-separated
+// words as decimals. Nothing when one of them is missing or not a number.
+std::optional<LoadAverage> parse_loadavg(std::string_view text);
+
+// Reads and parses proc/loadavg; nothing when unreadable.
+std::optional<LoadAverage> read_loadavg(const Os& os);
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+#include "platform/loadavg.h"
+
+#include <string>
+
+#include "platform/text.h"
+
+namespace platform {
+
+std::optional<LoadAverage> parse_loadavg(std::string_view text) {
+  std::optional<double> load1 = parse_double(take_word(text));
+  std::optional<double> load5 = parse_double(take_word(text));
+  std::optional<double> load15 = parse_double(take_word(text));
+  if (!load1 || !load5 || !load15) return std::nullopt;
+  return LoadAverage{*load1, *load5, *load15};
+}
+
+std::optional<LoadAverage> read_loadavg(const Os& os) {
+  std::string text;
+  if (!os.read_file("proc/loadavg", text)) return std::nullopt;
+  return parse_loadavg(text);
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// The Node-API layer of the counters module: `readCounters(groups?,
+// options?)` takes its arguments, gathers the record and converts it.
+#pragma once
+
+#include <node_api.h>
+
+#include <string>
+#include <variant>
+
+#include "counters.h"
+#include "error.h"
+
+namespace system_info_counters {
+
+// What the arguments ask for.
+struct Request {
+  Groups groups = Groups::defaults();
+  Options options;
+};
+
+// An argument JavaScript should not have passed: a TypeError (a value of the
+// wrong type, a name that is no group) or a RangeError (a timeout that is no
+// duration), with Node.js's code for each.
+struct Invalid {
+  enum class Kind { type, range } kind;
+  std::string code;
+  std::string message;
+};
+
+// Reads the two arguments of a call. A failed Node-API call is an Error as
+// the nine exports make them.
+std::variant<Request, system_info_node::Error, Invalid> read_request(napi_env env,
+                                                                    napi_callback_info info);
+
+// The JavaScript value of `counters`, by the conversion rules of the nine.
+system_info_node::Result<napi_value> to_js(napi_env env, const Counters& counters);
+
+// The `readCounters` callback, gathering through `os`.
+napi_value read_counters_with(napi_env env, napi_callback_info info, const platform::Os& os);
+napi_value read_counters_callback(napi_env env, napi_callback_info info) noexcept;
+
+// Sets `readCounters` on `exports_object` and returns it; on failure the
+// Error is thrown and the property left off.
+napi_value register_module(napi_env env, napi_value exports_object) noexcept;
+
+}  // namespace system_info_counters

@@ -1,0 +1,19 @@
+// The memory group: every line of /proc/meminfo, in bytes where the kernel
+// writes kB.
+#include "counters.h"
+#include "platform/meminfo.h"
+
+namespace system_info_counters {
+
+MemoryCounters read_memory(const platform::Os& os) {
+  MemoryCounters m;
+  std::vector<platform::MeminfoLine> lines = platform::read_meminfo(os);
+  m.entries.reserve(lines.size());
+  for (platform::MeminfoLine& line : lines) {
+    double value = static_cast<double>(line.value);
+    m.entries.emplace_back(std::move(line.key), line.kib ? value * 1024 : value);
+  }
+  return m;
+}
+
+}  // namespace system_info_counters

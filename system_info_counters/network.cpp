@@ -1,0 +1,61 @@
+// The network group: /proc/net/dev with each interface's state from
+// sys/class/net/<device>/.
+#include "counters.h"
+#include "platform/net_class.h"
+#include "platform/net_dev.h"
+
+namespace system_info_counters {
+namespace {
+
+// `speed` is in Mbit/s: 10^6 / 8 bytes per second each.
+constexpr double kBytesPerMegabit = 125'000;
+
+std::optional<double> number(const std::optional<std::uint64_t>& value) {
+  if (!value) return std::nullopt;
+  return static_cast<double>(*value);
+}
+
+}  // namespace
+
+std::vector<NetworkCounters> read_network(const platform::Os& os) {
+  std::vector<platform::NetDevCounters> lines;
+  platform::read_net_dev(os, lines);
+  std::vector<NetworkCounters> out;
+  out.reserve(lines.size());
+  platform::Dir net = lines.empty() ? platform::Dir{} : os.open_dir("sys/class/net");
+  std::string text;
+  for (platform::NetDevCounters& c : lines) {
+    platform::LinkState link = platform::read_link_state(os, net, c.device, text);
+    std::optional<double> speed = number(link.speed_mbps);
+    if (speed) *speed *= kBytesPerMegabit;
+    auto d = [](std::uint64_t n) { return static_cast<double>(n); };
+    out.push_back(NetworkCounters{
+        .device = std::move(c.device),
+        .up = link.operstate == "up",
+        .operState = std::move(link.operstate),
+        .carrier = link.carrier,
+        .mtu = number(link.mtu),
+        .speedBytes = speed,
+        .address = std::move(link.address),
+        .receiveBytes = d(c.receive_bytes),
+        .receivePackets = d(c.receive_packets),
+        .receiveErrors = d(c.receive_errors),
+        .receiveDropped = d(c.receive_dropped),
+        .receiveFifo = d(c.receive_fifo),
+        .receiveFrame = d(c.receive_frame),
+        .receiveCompressed = d(c.receive_compressed),
+        .receiveMulticast = d(c.receive_multicast),
+        .transmitBytes = d(c.transmit_bytes),
+        .transmitPackets = d(c.transmit_packets),
+        .transmitErrors = d(c.transmit_errors),
+        .transmitDropped = d(c.transmit_dropped),
+        .transmitFifo = d(c.transmit_fifo),
+        .transmitCollisions = d(c.transmit_collisions),
+        .transmitCarrier = d(c.transmit_carrier),
+        .transmitCompressed = d(c.transmit_compressed),
+    });
+  }
+  return out;
+}
+
+}  // namespace system_info_counters

@@ -1,0 +1,97 @@
+// The process group (the calling process, /proc/self) and the processes
+// group (the process table).
+#include <unistd.h>
+
+#include <charconv>
+#include <limits>
+#include <string>
+
+#include "counters.h"
+#include "platform/pid_io.h"
+#include "platform/pid_limits.h"
+#include "platform/pid_stat.h"
+#include "platform/process_table.h"
+
+namespace system_info_counters {
+namespace {
+
+double number(std::uint64_t n) { return static_cast<double>(n); }
+
+std::optional<double> number(const std::optional<std::uint64_t>& n) {
+  if (!n) return std::nullopt;
+  return static_cast<double>(*n);
+}
+
+double page_size(const platform::Os& os) {
+  long page = os.sysconf(_SC_PAGESIZE);
+  return page > 0 ? static_cast<double>(page) : 0;
+}
+
+// The descriptors of proc/self/fd, less the one the listing itself holds
+// open.
+std::optional<double> open_fds(const platform::Os& os) {
+  platform::Dir fds = os.open_dir("proc/self/fd");
+  std::vector<platform::DirEntry> entries;
+  if (!os.list_dir(fds, entries)) return std::nullopt;
+  char own[16];
+  auto [end, ec] = std::to_chars(own, own + sizeof own, fds.fd());
+  std::string_view own_name(own, ec == std::errc{} ? static_cast<std::size_t>(end - own) : 0);
+  std::size_t count = 0;
+  for (const platform::DirEntry& e : entries) count += e.name != own_name;
+  return static_cast<double>(count);
+}
+
+}  // namespace
+
+ProcessCounters read_process(const platform::Os& os, double boot_time) {
+  ProcessCounters p;
+  p.pid = number(static_cast<std::uint64_t>(os.getpid()));
+  std::string text;
+  double hz = ticks_per_second(os);
+  if (os.read_file("proc/self/stat", text)) {
+    if (std::optional<platform::PidStat> stat = platform::parse_pid_stat(text)) {
+      p.cpuUserSeconds = number(stat->user_ticks) / hz;
+      p.cpuSystemSeconds = number(stat->system_ticks) / hz;
+      p.residentBytes = number(stat->resident_pages) * page_size(os);
+      p.virtualBytes = number(stat->virtual_bytes);
+      p.threads = number(stat->threads.value_or(0));
+      p.startTime = boot_time + number(stat->start_ticks) / hz;
+    }
+  }
+  p.openFds = open_fds(os);
+  if (os.read_file("proc/self/limits", text)) {
+    if (std::optional<platform::Limit> limit = platform::parse_soft_limit(text, "Max open files")) {
+      p.maxFds = limit->unlimited ? std::numeric_limits<double>::infinity() : number(limit->value);
+    }
+  }
+  if (os.read_file("proc/self/io", text)) {
+    platform::IoCounters io = platform::parse_pid_io(text);
+    p.readBytes = number(io.read_bytes);
+    p.writtenBytes = number(io.write_bytes);
+  }
+  return p;
+}
+
+std::vector<ProcessEntry> read_processes(const platform::Os& os, double boot_time) {
+  platform::ProcessTable table = platform::ProcessTable::read_processes(os);
+  std::vector<ProcessEntry> out;
+  if (table.entries().empty()) return out;
+  double hz = ticks_per_second(os);
+  out.reserve(table.entries().size());
+  for (const platform::ProcessEntry& e : table.entries()) {
+    out.push_back(ProcessEntry{
+        .pid = number(e.pid),
+        .ppid = number(e.parent.value_or(0)),
+        .name = e.name,
+        .state = std::string(1, e.state),
+        .cpuUserSeconds = number(e.user_ticks) / hz,
+        .cpuSystemSeconds = number(e.system_ticks) / hz,
+        .residentBytes = number(e.resident),
+        .threads = number(e.threads.value_or(0)),
+        .startTime = boot_time + number(e.start_ticks) / hz,
+    });
+  }
+  return out;
+}
+
+}  // namespace system_info_counters

@@ -1,0 +1,302 @@
+// The counters record: one struct per group, each listing its properties in
+// the order they are set on the JavaScript object. Every figure is a double
+// in base units (seconds, bytes), converted here from the kernel's units so
+// that the Node-API layer only copies; an optional figure is left off its
+// object when absent. Unlimited limits are +infinity.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "fields.h"
+
+namespace system_info_counters {
+
+using system_info_node::field;
+
+struct CpuSeconds {
+  double cpu = 0;
+  double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0,
+         steal = 0, guest = 0, guestNice = 0;
+
+  using CountersRecord = void;
+  static constexpr auto fields() {
+    return std::tuple{
+        field("cpu", &CpuSeconds::cpu),         field("user", &CpuSeconds::user),
+        field("nice", &CpuSeconds::nice),       field("system", &CpuSeconds::system),
+        field("idle", &CpuSeconds::idle),       field("iowait", &CpuSeconds::iowait),
+        field("irq", &CpuSeconds::irq),         field("softirq", &CpuSeconds::softirq),
+        field("steal", &CpuSeconds::steal),     field("guest", &CpuSeconds::guest),
+        field("guestNice", &CpuSeconds::guestNice),
+    };
+  }
+};
+
+struct CpuCounters {
+  std::vector<CpuSeconds> cpus;
+  std::optional<double> contextSwitches, forks, interrupts, procsRunning, procsBlocked, bootTime;
+  std::optional<double> load1, load5, load15;
+
+  using CountersRecord = void;
+  static constexpr auto fields() {
+    return std::tuple{
+        field("cpus", &CpuCounters::cpus),
+        field("contextSwitches", &CpuCounters::contextSwitches),
+        field("forks", &CpuCounters::forks),
+        field("interrupts", &CpuCounters::interrupts),
+        field("procsRunning", &CpuCounters::procsRunning),
+        field("procsBlocked", &CpuCounters::procsBlocked),
+        field("bootTime", &CpuCounters::bootTime),
+        field("load1", &CpuCounters::load1),
+        field("load5", &CpuCounters::load5),
+        field("load15", &CpuCounters::load15),
+    };
+  }
+};
+
+// Every line of /proc/meminfo under the kernel's name, in the file's order.
+struct MemoryCounters {
+  std::vector<std::pair<std::string, double>> entries;
+};
+
+struct CgroupCounters {
+  double version = 2;
+  std::string path;
+  std::optional<double> cpuUsageSeconds, cpuUserSeconds, cpuSystemSeconds;
+  std::optional<double> cpuQuotaMicroseconds, cpuPeriodMicroseconds;
+  std::optional<double> cpuPeriods, cpuThrottledPeriods, cpuThrottledSeconds;
+  std::optional<double> memoryUsageBytes, memoryWorkingSetBytes, memoryMaxBytes, memoryHighBytes;
+  std::optional<double> swapUsageBytes, swapMaxBytes, oomKills;
+  std::optional<double> pidsCurrent, pidsMax;
+
+  using CountersRecord = void;
+  static constexpr auto fields() {
+    using C = CgroupCounters;
+    return std::tuple{
+        field("version", &C::version),
+        field("path", &C::path),
+        field("cpuUsageSeconds", &C::cpuUsageSeconds),
+        field("cpuUserSeconds", &C::cpuUserSeconds),
+        field("cpuSystemSeconds", &C::cpuSystemSeconds),
+        field("cpuQuotaMicroseconds", &C::cpuQuotaMicroseconds),
+        field("cpuPeriodMicroseconds", &C::cpuPeriodMicroseconds),
+        field("cpuPeriods", &C::cpuPeriods),
+        field("cpuThrottledPeriods", &C::cpuThrottledPeriods),
+        field("cpuThrottledSeconds", &C::cpuThrottledSeconds),
+        field("memoryUsageBytes", &C::memoryUsageBytes),
+        field("memoryWorkingSetBytes", &C::memoryWorkingSetBytes),
+        field("memoryMaxBytes", &C::memoryMaxBytes),
+        field("memoryHighBytes", &C::memoryHighBytes),
+        field("swapUsageBytes", &C::swapUsageBytes),
+        field("swapMaxBytes", &C::swapMaxBytes),
+        field("oomKills", &C::oomKills),
+        field("pidsCurrent", &C::pidsCurrent),
+        field("pidsMax", &C::pidsMax),
+    };
+  }
+};
+
+struct FilesystemCounters {
+  std::string device, mountPoint, fsType;
+  bool readOnly = false;
+  std::optional<double> sizeBytes, freeBytes, availableBytes, files, filesFree;
+  std::optional<std::string> error;
+
+  using CountersRecord = void;
+  static constexpr auto fields() {
+    using F = FilesystemCounters;
+    return std::tuple{
+        field("device", &F::device),
+        field("mountPoint", &F::mountPoint),
+        field("fsType", &F::fsType),
+        field("readOnly", &F::readOnly),
+        field("sizeBytes", &F::sizeBytes),
+        field("freeBytes", &F::freeBytes),
+        field("availableBytes", &F::availableBytes),
+        field("files", &F::files),
+        field("filesFree", &F::filesFree),
+        field("error", &F::error),
+    };
+  }
+};
+
+struct DiskCounters {
+  std::string device;
+  double major = 0, minor = 0;
+  double readsCompleted = 0, readsMerged = 0, readBytes = 0, readSeconds = 0;
+  double writesCompleted = 0, writesMerged = 0, writtenBytes = 0, writeSeconds = 0;
+  double ioInProgress = 0, ioSeconds = 0, ioWeightedSeconds = 0;
+  std::optional<double> discardsCompleted, discardsMerged, discardedBytes, discardSeconds;
+  std::optional<double> flushesCompleted, flushSeconds;
+
+  using CountersRecord = void;
+  static constexpr auto fields() {
+    using D = DiskCounters;
+    return std::tuple{
+        field("device", &D::device),
+        field("major", &D::major),
+        field("minor", &D::minor),
+        field("readsCompleted", &D::readsCompleted),
+        field("readsMerged", &D::readsMerged),
+        field("readBytes", &D::readBytes),
+        field("readSeconds", &D::readSeconds),
+        field("writesCompleted", &D::writesCompleted),
+        field("writesMerged", &D::writesMerged),
+        field("writtenBytes", &D::writtenBytes),
+        field("writeSeconds", &D::writeSeconds),
+        field("ioInProgress", &D::ioInProgress),
+        field("ioSeconds", &D::ioSeconds),
+        field("ioWeightedSeconds", &D::ioWeightedSeconds),
+        field("discardsCompleted", &D::discardsCompleted),
+        field("discardsMerged", &D::discardsMerged),
+        field("discardedBytes", &D::discardedBytes),
+        field("discardSeconds", &D::discardSeconds),
+        field("flushesCompleted", &D::flushesCompleted),
+        field("flushSeconds", &D::flushSeconds),
+    };
+  }
+};
+
+struct NetworkCounters {
+  std::string device;
+  bool up = false;
+  std::optional<std::string> operState;
+  std::optional<bool> carrier;
+  std::optional<double> mtu, speedBytes;
+  std::optional<std::string> address;
+  double receiveBytes = 0, receivePackets = 0, receiveErrors = 0, receiveDropped = 0,
+         receiveFifo = 0, receiveFrame = 0, receiveCompressed = 0, receiveMulticast = 0;
+  double transmitBytes = 0, transmitPackets = 0, transmitErrors = 0, transmitDropped = 0,
+         transmitFifo = 0, transmitCollisions = 0, transmitCarrier = 0, transmitCompressed = 0;
+
+  using CountersRecord = void;
+  static constexpr auto fields() {
+    using N = NetworkCounters;
+    return std::tuple{
+        field("device", &N::device),
+        field("up", &N::up),
+        field("operState", &N::operState),
+        field("carrier", &N::carrier),
+        field("mtu", &N::mtu),
+        field("speedBytes", &N::speedBytes),
+        field("address", &N::address),
+        field("receiveBytes", &N::receiveBytes),
+        field("receivePackets", &N::receivePackets),
+        field("receiveErrors", &N::receiveErrors),
+        field("receiveDropped", &N::receiveDropped),
+        field("receiveFifo", &N::receiveFifo),
+        field("receiveFrame", &N::receiveFrame),
+        field("receiveCompressed", &N::receiveCompressed),
+        field("receiveMulticast", &N::receiveMulticast),
+        field("transmitBytes", &N::transmitBytes),
+        field("transmitPackets", &N::transmitPackets),
+        field("transmitErrors", &N::transmitErrors),
+        field("transmitDropped", &N::transmitDropped),
+        field("transmitFifo", &N::transmitFifo),
+        field("transmitCollisions", &N::transmitCollisions),
+        field("transmitCarrier", &N::transmitCarrier),
+        field("transmitCompressed", &N::transmitCompressed),
+    };
+  }
+};
+
+struct HostCounters {
+  std::string sysname, nodename, release, version, machine, domainname;
+  std::optional<double> uptimeSeconds;
+  double time = 0;
+
+  using CountersRecord = void;
+  static constexpr auto fields() {
+    using H = HostCounters;
+    return std::tuple{
+        field("sysname", &H::sysname),   field("nodename", &H::nodename),
+        field("release", &H::release),   field("version", &H::version),
+        field("machine", &H::machine),   field("domainname", &H::domainname),
+        field("uptimeSeconds", &H::uptimeSeconds), field("time", &H::time),
+    };
+  }
+};
+
+struct ProcessCounters {
+  double pid = 0;
+  double cpuUserSeconds = 0, cpuSystemSeconds = 0, residentBytes = 0, virtualBytes = 0,
+         threads = 0;
+  std::optional<double> openFds, maxFds;
+  double startTime = 0;
+  std::optional<double> readBytes, writtenBytes;
+
+  using CountersRecord = void;
+  static constexpr auto fields() {
+    using P = ProcessCounters;
+    return std::tuple{
+        field("pid", &P::pid),
+        field("cpuUserSeconds", &P::cpuUserSeconds),
+        field("cpuSystemSeconds", &P::cpuSystemSeconds),
+        field("residentBytes", &P::residentBytes),
+        field("virtualBytes", &P::virtualBytes),
+        field("threads", &P::threads),
+        field("openFds", &P::openFds),
+        field("maxFds", &P::maxFds),
+        field("startTime", &P::startTime),
+        field("readBytes", &P::readBytes),
+        field("writtenBytes", &P::writtenBytes),
+    };
+  }
+};
+
+struct ProcessEntry {
+  double pid = 0, ppid = 0;
+  std::string name, state;
+  double cpuUserSeconds = 0, cpuSystemSeconds = 0, residentBytes = 0, threads = 0, startTime = 0;
+
+  using CountersRecord = void;
+  static constexpr auto fields() {
+    using P = ProcessEntry;
+    return std::tuple{
+        field("pid", &P::pid),
+        field("ppid", &P::ppid),
+        field("name", &P::name),
+        field("state", &P::state),
+        field("cpuUserSeconds", &P::cpuUserSeconds),
+        field("cpuSystemSeconds", &P::cpuSystemSeconds),
+        field("residentBytes", &P::residentBytes),
+        field("threads", &P::threads),
+        field("startTime", &P::startTime),
+    };
+  }
+};
+
+// One property per group asked for, in this order; `cgroup` holds nothing
+// (null) when the process's control group cannot be found.
+struct Counters {
+  std::optional<CpuCounters> cpu;
+  std::optional<MemoryCounters> memory;
+  std::optional<std::optional<CgroupCounters>> cgroup;
+  std::optional<std::vector<FilesystemCounters>> filesystems;
+  std::optional<std::vector<DiskCounters>> disks;
+  std::optional<std::vector<NetworkCounters>> network;
+  std::optional<HostCounters> host;
+  std::optional<ProcessCounters> process;
+  std::optional<std::vector<ProcessEntry>> processes;
+
+  using CountersRecord = void;
+  static constexpr auto fields() {
+    using C = Counters;
+    return std::tuple{
+        field("cpu", &C::cpu),
+        field("memory", &C::memory),
+        field("cgroup", &C::cgroup),
+        field("filesystems", &C::filesystems),
+        field("disks", &C::disks),
+        field("network", &C::network),
+        field("host", &C::host),
+        field("process", &C::process),
+        field("processes", &C::processes),
+    };
+  }
+};
+
+}  // namespace system_info_counters

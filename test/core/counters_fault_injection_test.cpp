@@ -1,0 +1,263 @@
+// Every file read, directory listing and system call of one counters
+// reading, failed in turn. The reading runs first on a seam that answers
+// everything (a host fixture with a version-2 control group), which logs
+// what it asked. Then each of those in turn fails, on a fresh seam: the
+// reading must return with the figures of that source absent (or the
+// neutral value named here) and everything else as in the clean run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "counters.h"
+#include "process_os.h"
+
+namespace {
+
+namespace sc = system_info_counters;
+
+// ---- a record as text, from its field lists ------------------------------
+
+template <class T>
+void put(std::string& out, const T& value);
+
+inline void put_value(std::string& out, double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  out += text;
+}
+inline void put_value(std::string& out, bool v) { out += v ? "true" : "false"; }
+inline void put_value(std::string& out, const std::string& v) { out += '"' + v + '"'; }
+inline void put_value(std::string& out, const sc::MemoryCounters& m) {
+  for (const auto& [name, value] : m.entries) {
+    out += name + "=";
+    put_value(out, value);
+    out += ' ';
+  }
+}
+
+template <class T>
+void put(std::string& out, const T& value) {
+  if constexpr (requires { T::fields(); }) {
+    out += '{';
+    std::apply([&](const auto&... f) { ((out += std::string(f.name) + ':', put(out, value.*(f.member)), out += ','), ...); },
+               T::fields());
+    out += '}';
+  } else if constexpr (system_info_node::is_optional<T>::value) {
+    if (value) {
+      put(out, *value);
+    } else {
+      out += '-';
+    }
+  } else if constexpr (requires { value.begin(); typename T::allocator_type; } &&
+                       !std::is_same_v<T, std::string>) {
+    out += '[';
+    for (const auto& item : value) {
+      put(out, item);
+      out += ' ';
+    }
+    out += ']';
+  } else {
+    put_value(out, value);
+  }
+}
+
+std::string text(const sc::Counters& c) {
+  std::string out;
+  put(out, c);
+  return out;
+}
+
+// ---- the seam -------------------------------------------------------------
+
+constexpr const char* kGroupDir = "sys/fs/cgroup/system.slice/app.service/";
+
+std::unique_ptr<test::FakeOs> seam() {
+  auto os = std::make_unique<test::ProcessOs>(test::fixture("counters-host"));
+  // A local file system only: a network one is asked on another thread.
+  os->files["proc/mounts"] = "/dev/sda1 / ext4 rw 0 0\n";
+  os->files["proc/meminfo"] = "MemTotal: 100 kB\nHugePages_Total: 2\n";
+  for (const char* name : {"proc/self/cgroup", "proc/self/mountinfo"}) {
+    std::string text;
+    platform::Os(test::fixture("cgroup-v2-limits")).read_file(name, text);
+    os->files[name] = text;
+  }
+  for (const char* name : {"cpu.stat", "cpu.max", "memory.current", "memory.max", "memory.high",
+                           "memory.swap.current", "memory.swap.max", "memory.events",
+                           "memory.stat", "pids.current", "pids.max"}) {
+    std::string text;
+    platform::Os(test::fixture("cgroup-v2-limits")).read_file(std::string(kGroupDir) + name, text);
+    os->files[std::string(kGroupDir) + name] = text;
+  }
+  os->getpid_fn = [] { return pid_t{4242}; };
+  os->uname_fn = [](struct utsname* u) {
+    std::memset(u, 0, sizeof *u);
+    std::strcpy(u->sysname, "Linux");
+    std::strcpy(u->release, "6.1.0");
+    return 0;
+  };
+  os->statvfs_fn = [](const char*, struct statvfs* fs) {
+    *fs = {};
+    fs->f_frsize = 4096;
+    fs->f_blocks = 100;
+    fs->f_bfree = 50;
+    fs->f_bavail = 40;
+    fs->f_files = 30;
+    fs->f_ffree = 20;
+    return 0;
+  };
+  return os;
+}
+
+// What a failed event leaves of the clean record; false for an event no
+// rule names.
+bool fallback(const std::string& event, int nth, sc::Counters& c) {
+  sc::CgroupCounters& g = **c.cgroup;
+  sc::ProcessCounters& p = *c.process;
+  auto each_interface = [&](auto f) {
+    for (sc::NetworkCounters& n : *c.network) f(n);
+  };
+  auto interface = [&](const char* name) -> sc::NetworkCounters& {
+    for (sc::NetworkCounters& n : *c.network) {
+      if (n.device == name) return n;
+    }
+    throw std::runtime_error("no interface");
+  };
+  auto forget_state = [](sc::NetworkCounters& n) {
+    n.up = false;
+    n.operState.reset();
+    n.carrier.reset();
+    n.mtu.reset();
+    n.speedBytes.reset();
+    n.address.reset();
+  };
+  const std::string net = "read sys/class/net/";
+  if (event == "read proc/stat") {
+    c.cpu->cpus.clear();
+    c.cpu->contextSwitches = c.cpu->forks = c.cpu->interrupts = std::nullopt;
+    c.cpu->procsRunning = c.cpu->procsBlocked = c.cpu->bootTime = std::nullopt;
+    // The process's start time counts from the boot time of a second
+    // reading (boot_time), which succeeds.
+  } else if (event == "read proc/loadavg") {
+    c.cpu->load1 = c.cpu->load5 = c.cpu->load15 = std::nullopt;
+  } else if (event == "call sysconf") {
+    // USER_HZ falls back to Linux's 100, which the fake gives too; the
+    // page size (the third call) has none.
+    if (nth == 3) p.residentBytes = 0;
+  } else if (event == "read proc/meminfo") {
+    c.memory->entries.clear();
+  } else if (event == "read proc/self/cgroup" || event == "read proc/self/mountinfo") {
+    *c.cgroup = std::nullopt;
+  } else if (event == std::string("read ") + kGroupDir + "cpu.stat") {
+    g.cpuUsageSeconds = g.cpuUserSeconds = g.cpuSystemSeconds = std::nullopt;
+    g.cpuPeriods = g.cpuThrottledPeriods = g.cpuThrottledSeconds = std::nullopt;
+  } else if (event == std::string("read ") + kGroupDir + "cpu.max") {
+    g.cpuQuotaMicroseconds = g.cpuPeriodMicroseconds = std::nullopt;
+  } else if (event == std::string("read ") + kGroupDir + "memory.current") {
+    g.memoryUsageBytes = g.memoryWorkingSetBytes = std::nullopt;
+  } else if (event == std::string("read ") + kGroupDir + "memory.stat") {
+    g.memoryWorkingSetBytes = std::nullopt;
+  } else if (event == std::string("read ") + kGroupDir + "memory.max") {
+    g.memoryMaxBytes = std::nullopt;
+  } else if (event == std::string("read ") + kGroupDir + "memory.high") {
+    g.memoryHighBytes = std::nullopt;
+  } else if (event == std::string("read ") + kGroupDir + "memory.swap.current") {
+    g.swapUsageBytes = std::nullopt;
+  } else if (event == std::string("read ") + kGroupDir + "memory.swap.max") {
+    g.swapMaxBytes = std::nullopt;
+  } else if (event == std::string("read ") + kGroupDir + "memory.events") {
+    g.oomKills = std::nullopt;
+  } else if (event == std::string("read ") + kGroupDir + "pids.current") {
+    g.pidsCurrent = std::nullopt;
+  } else if (event == std::string("read ") + kGroupDir + "pids.max") {
+    g.pidsMax = std::nullopt;
+  } else if (event == "read proc/mounts") {
+    c.filesystems->clear();
+  } else if (event == "call statvfs") {
+    sc::FilesystemCounters& fs = c.filesystems->at(0);
+    fs.sizeBytes = fs.freeBytes = fs.availableBytes = fs.files = fs.filesFree = std::nullopt;
+    fs.error = "EIO";
+  } else if (event == "read proc/diskstats") {
+    c.disks->clear();
+  } else if (event == "read proc/net/dev") {
+    c.network->clear();
+  } else if (event == "open sys/class/net") {
+    each_interface(forget_state);
+  } else if (event == "open sys/class/net/lo") {
+    forget_state(interface("lo"));
+  } else if (event == "open sys/class/net/eth0") {
+    forget_state(interface("eth0"));
+  } else if (event.starts_with(net)) {
+    std::string rest = event.substr(net.size());
+    std::string device = rest.substr(0, rest.find('/'));
+    std::string attribute = rest.substr(rest.find('/') + 1);
+    sc::NetworkCounters& n = interface(device.c_str());
+    if (attribute == "operstate") {
+      n.operState.reset();
+      n.up = false;
+    } else if (attribute == "carrier") {
+      n.carrier.reset();
+    } else if (attribute == "mtu") {
+      n.mtu.reset();
+    } else if (attribute == "speed") {
+      n.speedBytes.reset();
+    } else if (attribute == "address") {
+      n.address.reset();
+    } else {
+      return false;
+    }
+  } else if (event == "call uname") {
+    c.host->sysname = c.host->release = "";
+  } else if (event == "read proc/uptime") {
+    c.host->uptimeSeconds.reset();
+  } else if (event == "call clock_gettime") {
+    c.host->time = 0;
+  } else if (event == "read proc/self/stat") {
+    p.cpuUserSeconds = p.cpuSystemSeconds = p.residentBytes = p.virtualBytes = p.threads = 0;
+    p.startTime = 0;
+  } else if (event == "open proc/self/fd" || event == "list proc/self/fd") {
+    p.openFds.reset();
+  } else if (event == "read proc/self/limits") {
+    p.maxFds.reset();
+  } else if (event == "read proc/self/io") {
+    p.readBytes = p.writtenBytes = std::nullopt;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+TEST(CountersFaultInjection, EveryReadAndCallFailsAloneAndTakesOnlyItsFigures) {
+  const sc::Groups groups = sc::Groups::defaults();
+  std::unique_ptr<test::FakeOs> clean_os = seam();
+  const sc::Counters clean = sc::read_counters(*clean_os, groups, {});
+  ASSERT_TRUE(clean.cgroup && *clean.cgroup);
+  ASSERT_EQ(clean.network->size(), 2u);
+  ASSERT_EQ(clean.filesystems->size(), 1u);
+  const std::vector<std::string> events = clean_os->events;
+  std::map<std::string, int> seen;
+  int points = 0;
+  for (const std::string& event : events) {
+    int nth = ++seen[event];
+    if (event == "call getpid") continue;  // cannot fail
+    SCOPED_TRACE(event + " #" + std::to_string(nth));
+    sc::Counters expected = clean;
+    if (!fallback(event, nth, expected)) {
+      ADD_FAILURE() << "no fallback named for this event";
+      continue;
+    }
+    std::unique_ptr<test::FakeOs> os = seam();
+    os->fail = event;
+    os->fail_nth = nth;
+    EXPECT_EQ(text(sc::read_counters(*os, groups, {})), text(expected));
+    ++points;
+  }
+  EXPECT_GT(points, 40);
+  std::printf("counters %d failure points\n", points);
+}
+
+}  // namespace

@@ -1,0 +1,357 @@
+// The counters record gathered from fixture trees through a fake seam.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "counters.h"
+#include "fake_os.h"
+#include "process_os.h"
+#include "space.h"
+
+namespace {
+
+namespace sc = system_info_counters;
+using std::nullopt;
+using opt = std::optional<double>;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(Counters, OnlyTheGroupsAsked) {
+  test::ProcessOs os(test::fixture("counters-host"));
+  sc::Groups groups;
+  groups.add(sc::Group::disks);
+  groups.add(sc::Group::host);
+  os.uname_fn = [](struct utsname* u) {
+    std::memset(u, 0, sizeof *u);
+    std::strcpy(u->sysname, "Linux");
+    std::strcpy(u->machine, "x86_64");
+    return 0;
+  };
+  sc::Counters c = sc::read_counters(os, groups, {});
+  EXPECT_FALSE(c.cpu || c.memory || c.cgroup || c.filesystems || c.network || c.process ||
+               c.processes);
+  ASSERT_TRUE(c.disks && c.host);
+  EXPECT_EQ(c.host->sysname, "Linux");
+  EXPECT_EQ(c.host->machine, "x86_64");
+  EXPECT_EQ(c.host->uptimeSeconds, opt(12345.67));
+  EXPECT_EQ(c.host->time, 1'700'010'000.0);
+  // The defaults: every group but the process table.
+  sc::Groups d = sc::Groups::defaults();
+  for (sc::Group g : {sc::Group::cpu, sc::Group::memory, sc::Group::cgroup,
+                      sc::Group::filesystems, sc::Group::disks, sc::Group::network,
+                      sc::Group::host, sc::Group::process}) {
+    EXPECT_TRUE(d.has(g));
+  }
+  EXPECT_FALSE(d.has(sc::Group::processes));
+  EXPECT_EQ(sc::group_named("processes"), sc::Group::processes);
+  EXPECT_EQ(sc::group_named("Cpu"), nullopt);
+}
+
+TEST(Counters, DisksInBytesAndSeconds) {
+  test::FakeOs os(test::fixture("counters-host"));
+  std::vector<sc::DiskCounters> disks = sc::read_disks(os);
+  ASSERT_EQ(disks.size(), 3u);
+  const sc::DiskCounters& sda = disks[0];
+  EXPECT_EQ(sda.device, "sda");
+  EXPECT_EQ(sda.readsCompleted, 1001);
+  EXPECT_EQ(sda.readsMerged, 1002);
+  EXPECT_EQ(sda.readBytes, 1003.0 * 512);
+  EXPECT_EQ(sda.readSeconds, 1.004);
+  EXPECT_EQ(sda.writesCompleted, 1005);
+  EXPECT_EQ(sda.writesMerged, 1006);
+  EXPECT_EQ(sda.writtenBytes, 1007.0 * 512);
+  EXPECT_EQ(sda.writeSeconds, 1.008);
+  EXPECT_EQ(sda.ioInProgress, 1009);
+  EXPECT_EQ(sda.ioSeconds, 1.010);
+  EXPECT_EQ(sda.ioWeightedSeconds, 1.011);
+  EXPECT_EQ(sda.discardsCompleted, opt(1012));
+  EXPECT_EQ(sda.discardsMerged, opt(1013));
+  EXPECT_EQ(sda.discardedBytes, opt(1014.0 * 512));
+  EXPECT_EQ(sda.discardSeconds, opt(1.015));
+  EXPECT_EQ(sda.flushesCompleted, opt(1016));
+  EXPECT_EQ(sda.flushSeconds, opt(1.017));
+  EXPECT_EQ(disks[2].device, "nvme0n1");
+  EXPECT_EQ(disks[2].major, 259);
+}
+
+TEST(Counters, NetworkCountersAndState) {
+  test::FakeOs os(test::fixture("counters-host"));
+  std::vector<sc::NetworkCounters> net = sc::read_network(os);
+  ASSERT_EQ(net.size(), 2u);
+  const sc::NetworkCounters& lo = net[0];
+  EXPECT_EQ(lo.device, "lo");
+  EXPECT_FALSE(lo.up);  // operstate "unknown"
+  EXPECT_EQ(lo.operState, "unknown");
+  EXPECT_EQ(lo.speedBytes, nullopt);
+  const sc::NetworkCounters& eth0 = net[1];
+  EXPECT_TRUE(eth0.up);
+  EXPECT_EQ(eth0.carrier, true);
+  EXPECT_EQ(eth0.mtu, opt(1500));
+  EXPECT_EQ(eth0.speedBytes, opt(125'000'000));
+  EXPECT_EQ(eth0.address, "52:54:00:12:34:56");
+  EXPECT_EQ(eth0.receiveBytes, 201);
+  EXPECT_EQ(eth0.receiveMulticast, 208);
+  EXPECT_EQ(eth0.transmitBytes, 209);
+  EXPECT_EQ(eth0.transmitCompressed, 216);
+}
+
+TEST(Counters, CpuSecondsOfEveryProcessorLine) {
+  test::ProcessOs os(test::fixture("counters-host"));
+  sc::CpuCounters cpu = sc::read_cpu(os, platform::read_stat(os));
+  ASSERT_EQ(cpu.cpus.size(), 2u);
+  EXPECT_EQ(cpu.cpus[1].cpu, 3);
+  EXPECT_EQ(cpu.cpus[1].user, 2.01);
+  EXPECT_EQ(cpu.cpus[1].nice, 0.21);
+  EXPECT_EQ(cpu.cpus[1].system, 2.02);
+  EXPECT_EQ(cpu.cpus[1].idle, 20.03);
+  EXPECT_EQ(cpu.cpus[1].iowait, 0.24);
+  EXPECT_EQ(cpu.cpus[1].irq, 0.25);
+  EXPECT_EQ(cpu.cpus[1].softirq, 0.26);
+  EXPECT_EQ(cpu.cpus[1].steal, 0.27);
+  EXPECT_EQ(cpu.cpus[1].guest, 0.28);
+  EXPECT_EQ(cpu.cpus[1].guestNice, 0.29);
+  EXPECT_EQ(cpu.contextSwitches, opt(777777));
+  EXPECT_EQ(cpu.forks, opt(8888));
+  EXPECT_EQ(cpu.interrupts, opt(555555));
+  EXPECT_EQ(cpu.procsRunning, opt(3));
+  EXPECT_EQ(cpu.procsBlocked, opt(1));
+  EXPECT_EQ(cpu.bootTime, opt(1'700'000'000));
+  EXPECT_EQ(cpu.load1, opt(0.52));
+  EXPECT_EQ(cpu.load5, opt(1.75));
+  EXPECT_EQ(cpu.load15, opt(3.08));
+}
+
+TEST(Counters, MemoryUnderTheKernelsNamesInBytes) {
+  // A kernel older than MemAvailable: its lines, no estimate added.
+  test::FakeOs old(test::fixture("meminfo-old-kernel"));
+  sc::MemoryCounters m = sc::read_memory(old);
+  ASSERT_EQ(m.entries.size(), 12u);
+  EXPECT_EQ(m.entries[0], (std::pair<std::string, double>{"MemTotal", 4000000.0 * 1024}));
+  EXPECT_EQ(m.entries[11], (std::pair<std::string, double>{"SwapFree", 524000.0 * 1024}));
+  for (const auto& [name, value] : m.entries) EXPECT_NE(name, "MemAvailable");
+
+  // Names with parentheses kept; counts without a unit stay counts.
+  test::FakeOs os;
+  os.files["proc/meminfo"] =
+      "Active(anon):     123 kB\nHugePages_Total:       8\nHugepagesize:    2048 kB\n";
+  m = sc::read_memory(os);
+  ASSERT_EQ(m.entries.size(), 3u);
+  EXPECT_EQ(m.entries[0], (std::pair<std::string, double>{"Active(anon)", 123.0 * 1024}));
+  EXPECT_EQ(m.entries[1], (std::pair<std::string, double>{"HugePages_Total", 8}));
+  EXPECT_EQ(m.entries[2], (std::pair<std::string, double>{"Hugepagesize", 2048.0 * 1024}));
+  EXPECT_TRUE(sc::read_memory(test::FakeOs{}).entries.empty());
+}
+
+TEST(Counters, TheCallingProcess) {
+  test::ProcessOs os(test::fixture("counters-host"));
+  os.getpid_fn = [] { return pid_t{4242}; };
+  sc::ProcessCounters p = sc::read_process(os, 1'700'000'000);
+  EXPECT_EQ(p.pid, 4242);
+  EXPECT_EQ(p.cpuUserSeconds, 12.34);
+  EXPECT_EQ(p.cpuSystemSeconds, 5.67);
+  EXPECT_EQ(p.threads, 11);
+  EXPECT_EQ(p.startTime, 1'700'000'000 + 2500.5);
+  EXPECT_EQ(p.virtualBytes, 987654321);
+  EXPECT_EQ(p.residentBytes, 2500.0 * 4096);
+  EXPECT_EQ(p.openFds, opt(5));
+  EXPECT_EQ(p.maxFds, opt(4096));
+  EXPECT_EQ(p.readBytes, opt(40960));
+  EXPECT_EQ(p.writtenBytes, opt(8192));
+
+  // Unreadable sources leave their figures off, never 0.
+  test::ProcessOs bare;
+  bare.getpid_fn = [] { return pid_t{7}; };
+  sc::ProcessCounters q = sc::read_process(bare, 0);
+  EXPECT_EQ(q.openFds, nullopt);
+  EXPECT_EQ(q.maxFds, nullopt);
+  EXPECT_EQ(q.readBytes, nullopt);
+  bare.files["proc/self/limits"] = "Max open files            unlimited            unlimited            files\n";
+  EXPECT_EQ(sc::read_process(bare, 0).maxFds, opt(kInf));
+}
+
+struct CgroupCase {
+  const char* fixture;
+  std::optional<sc::CgroupCounters> expected;
+};
+
+TEST(Counters, ControlGroupOfBothVersions) {
+  const CgroupCase cases[] = {
+      {"cgroup-v2-limits",
+       sc::CgroupCounters{
+           .version = 2, .path = "/system.slice/app.service",
+           .cpuUsageSeconds = 7.500001, .cpuUserSeconds = 5.250002, .cpuSystemSeconds = 2.250003,
+           .cpuQuotaMicroseconds = 150000, .cpuPeriodMicroseconds = 100000,
+           .cpuPeriods = 41, .cpuThrottledPeriods = 17, .cpuThrottledSeconds = 1.300004,
+           .memoryUsageBytes = 536870912, .memoryWorkingSetBytes = 536870912.0 - 120000000,
+           .memoryMaxBytes = 1073741824, .memoryHighBytes = 805306368,
+           .swapUsageBytes = 4096, .swapMaxBytes = 268435456, .oomKills = 2,
+           .pidsCurrent = 23, .pidsMax = 512}},
+      {"cgroup-v2-unlimited",
+       sc::CgroupCounters{
+           .version = 2, .path = "/user.slice/user-1000.slice/session-2.scope",
+           .cpuUsageSeconds = 0.0009, .cpuUserSeconds = 0.0006, .cpuSystemSeconds = 0.0003,
+           .cpuQuotaMicroseconds = kInf, .cpuPeriodMicroseconds = 100000,
+           .cpuPeriods = 0, .cpuThrottledPeriods = 0, .cpuThrottledSeconds = 0,
+           // the inactive cache read after the usage exceeds it
+           .memoryUsageBytes = 7340032, .memoryWorkingSetBytes = 0,
+           .memoryMaxBytes = kInf, .memoryHighBytes = kInf,
+           .swapUsageBytes = 0, .swapMaxBytes = kInf, .oomKills = 0,
+           .pidsCurrent = 4, .pidsMax = kInf}},
+      {"cgroup-v1-limits",
+       sc::CgroupCounters{
+           .version = 1, .path = "/docker/4f2a9c",
+           .cpuUsageSeconds = 12.500000001, .cpuUserSeconds = 9.5, .cpuSystemSeconds = 2.75,
+           .cpuQuotaMicroseconds = 50000, .cpuPeriodMicroseconds = 100000,
+           .cpuPeriods = 73, .cpuThrottledPeriods = 29, .cpuThrottledSeconds = 2.500000003,
+           .memoryUsageBytes = 209715200, .memoryWorkingSetBytes = 209715200.0 - 52428800,
+           .memoryMaxBytes = 268435456, .memoryHighBytes = nullopt,
+           .swapUsageBytes = 220200960.0 - 209715200, .swapMaxBytes = 536870912.0 - 268435456,
+           .oomKills = 5, .pidsCurrent = 31, .pidsMax = 4096}},
+      {"cgroup-v1-unlimited",
+       sc::CgroupCounters{
+           .version = 1, .path = "/",
+           .cpuUsageSeconds = 333e-9, .cpuUserSeconds = nullopt, .cpuSystemSeconds = nullopt,
+           .cpuQuotaMicroseconds = kInf, .cpuPeriodMicroseconds = 100000,
+           .cpuPeriods = nullopt, .cpuThrottledPeriods = nullopt, .cpuThrottledSeconds = nullopt,
+           .memoryUsageBytes = 4096, .memoryWorkingSetBytes = nullopt,
+           .memoryMaxBytes = kInf, .memoryHighBytes = nullopt,
+           .swapUsageBytes = nullopt, .swapMaxBytes = kInf,
+           .oomKills = nullopt, .pidsCurrent = nullopt, .pidsMax = kInf}},
+      // Garbled files leave their figures off and the rest reported.
+      {"cgroup-v2-garbled-files",
+       sc::CgroupCounters{
+           .version = 2, .path = "/app",
+           .cpuUsageSeconds = nullopt, .cpuUserSeconds = 0.00004, .cpuSystemSeconds = nullopt,
+           .cpuQuotaMicroseconds = nullopt, .cpuPeriodMicroseconds = nullopt,
+           .cpuPeriods = nullopt, .cpuThrottledPeriods = nullopt, .cpuThrottledSeconds = nullopt,
+           .memoryUsageBytes = nullopt, .memoryWorkingSetBytes = nullopt,
+           .memoryMaxBytes = nullopt, .memoryHighBytes = nullopt,
+           .swapUsageBytes = nullopt, .swapMaxBytes = nullopt, .oomKills = nullopt,
+           .pidsCurrent = 7, .pidsMax = nullopt}},
+      {"empty", nullopt},
+  };
+  for (const CgroupCase& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    test::ProcessOs os(test::fixture(c.fixture));
+    std::optional<sc::CgroupCounters> got = sc::read_cgroup(os);
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (!got) continue;
+    auto same = [&](const auto& f) {
+      EXPECT_EQ((*got).*(f.member), (*c.expected).*(f.member)) << f.name;
+    };
+    std::apply([&](const auto&... f) { (same(f), ...); }, sc::CgroupCounters::fields());
+  }
+}
+
+// A seam whose statvfs answers local mounts at once and blocks a network
+// mount until the test lets it go. Its own lock: statvfs runs on helper
+// threads.
+class HangingOs : public test::FakeOs {
+ public:
+  using FakeOs::FakeOs;
+
+  int statvfs(const char* path, struct statvfs* buf) const override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++calls_[path];
+    if (std::string_view(path) == "/srv/nfs") {
+      released_.wait(lock, [&] { return !hanging_; });
+    }
+    if (std::string_view(path) == "/mnt/my disk") {
+      errno = EACCES;
+      return -1;
+    }
+    *buf = {};
+    buf->f_frsize = 4096;
+    buf->f_bsize = 65536;
+    buf->f_blocks = 1000;
+    buf->f_bfree = 300;
+    buf->f_bavail = 200;
+    buf->f_files = 50;
+    buf->f_ffree = 40;
+    return 0;
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hanging_ = false;
+    released_.notify_all();
+  }
+  int calls(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calls_[path];
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable released_;
+  mutable std::map<std::string, int> calls_;
+  bool hanging_ = true;
+};
+
+void wait_for_no_question() {
+  while (sc::outstanding_questions() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(Counters, FilesystemsWithADeadlineForANetworkFileSystem) {
+  HangingOs os(test::fixture("counters-host"));
+  sc::Options options;
+  options.filesystem_timeout = std::chrono::milliseconds(20);
+
+  std::vector<sc::FilesystemCounters> fs = sc::read_filesystems(os, options);
+  ASSERT_EQ(fs.size(), 3u);
+  EXPECT_EQ(fs[0].device, "/dev/sda1");
+  EXPECT_EQ(fs[0].mountPoint, "/");
+  EXPECT_EQ(fs[0].fsType, "ext4");
+  EXPECT_FALSE(fs[0].readOnly);
+  EXPECT_EQ(fs[0].sizeBytes, opt(4096000));
+  EXPECT_EQ(fs[0].freeBytes, opt(1228800));
+  EXPECT_EQ(fs[0].availableBytes, opt(819200));
+  EXPECT_EQ(fs[0].files, opt(50));
+  EXPECT_EQ(fs[0].filesFree, opt(40));
+  EXPECT_EQ(fs[0].error, nullopt);
+  // A failed statvfs names its errno.
+  EXPECT_EQ(fs[1].mountPoint, "/mnt/my disk");
+  EXPECT_TRUE(fs[1].readOnly);
+  EXPECT_EQ(fs[1].error, "EACCES");
+  EXPECT_EQ(fs[1].sizeBytes, nullopt);
+  // The hanging one times out, with no figure.
+  EXPECT_EQ(fs[2].fsType, "nfs4");
+  EXPECT_EQ(fs[2].error, "timeout");
+  EXPECT_EQ(fs[2].sizeBytes, nullopt);
+  EXPECT_EQ(sc::outstanding_questions(), 1u);
+
+  // Still hanging: not asked again, answered "timeout" at once (a deadline
+  // of a day would otherwise keep this test waiting).
+  options.filesystem_timeout = std::chrono::hours(24);
+  fs = sc::read_filesystems(os, options);
+  EXPECT_EQ(fs[2].error, "timeout");
+  EXPECT_EQ(os.calls("/srv/nfs"), 1);
+  EXPECT_EQ(fs[0].sizeBytes, opt(4096000));
+
+  // Once its first question returns, the mount is asked afresh.
+  os.release();
+  wait_for_no_question();
+  fs = sc::read_filesystems(os, options);
+  EXPECT_EQ(os.calls("/srv/nfs"), 2);
+  EXPECT_EQ(fs[2].error, nullopt);
+  EXPECT_EQ(fs[2].sizeBytes, opt(4096000));
+  wait_for_no_question();
+}
+
+TEST(Counters, WhichFileSystemsMayHang) {
+  for (const char* type : {"nfs", "nfs4", "cifs", "smb3", "ceph", "fuse.sshfs", "9p", "autofs"}) {
+    EXPECT_TRUE(sc::may_hang(type)) << type;
+  }
+  for (const char* type : {"ext4", "xfs", "tmpfs", "proc", "overlay", "fuse", "nfsd"}) {
+    EXPECT_FALSE(sc::may_hang(type)) << type;
+  }
+  EXPECT_EQ(sc::errno_name(ENOENT), "ENOENT");
+  EXPECT_EQ(sc::errno_name(4000), "errno 4000");
+}
+
+}  // namespace

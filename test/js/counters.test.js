@@ -1,0 +1,330 @@
+'use strict';
+
+// The counters module loaded in this Node.js, checked against sources read
+// here on our own: /proc and /sys from JavaScript, Node's os module and
+// process figures, fs.statfsSync.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+
+const { readCounters } = require('../../lib/counters.js');
+const { locate } = require('../../lib/binary.js');
+const { exportedSymbols, dynamicSection } = require('./elf.js');
+
+const ENTRY = path.resolve(__dirname, '../../lib/counters.js');
+const GROUPS = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process'];
+const HZ = 100;
+
+const read = (file) => fs.readFileSync(file, 'utf8');
+const decode = (text) => text.replace(/\\(040|011|012|134)/g, (_, code) => String.fromCharCode(parseInt(code, 8)));
+
+// A figure read before and after the call that gives it lies between them.
+function between(value, before, after, what) {
+  assert.ok(value >= before && value <= after, `${what}: ${value} not within [${before}, ${after}]`);
+}
+
+// Runs `script` in a Node.js of its own, the counters module at `counters`.
+function nodeScript(script, options = {}) {
+  return spawnSync(process.execPath, ['-e', `const { readCounters } = require(${JSON.stringify(ENTRY)});\n${script}`], {
+    encoding: 'utf8',
+    ...options,
+  });
+}
+
+test('the module: one function under both loaders, one exported symbol, never unloaded', async (t) => {
+  const esm = await import('system_info_node/counters');
+  assert.equal(esm.readCounters, readCounters);
+  assert.deepEqual(Object.keys(require('system_info_node/counters')), ['readCounters']);
+  assert.equal(readCounters.name, 'readCounters');
+  // The nine keep their own module.
+  assert.equal(Object.keys(require('../../index.js')).length, 9);
+  const file = locate('system_info_counters');
+  assert.match(path.basename(file), /^system_info_counters\b/);
+  const names = exportedSymbols(file);
+  if (names === null) return t.skip('nm is not installed');
+  assert.deepEqual(names, ['napi_register_module_v1']);
+  const dynamic = dynamicSection(file);
+  assert.match(dynamic.flags1, /\bNOW\b/);
+  assert.match(dynamic.flags1, /\bNODELETE\b/);
+});
+
+test('groups: every one but the process table by default, in record order, and errors for the rest', () => {
+  assert.deepEqual(Object.keys(readCounters()), GROUPS);
+  assert.deepEqual(Object.keys(readCounters(['processes', 'host', 'cpu'])), ['cpu', 'host', 'processes']);
+  assert.deepEqual(readCounters([]), {});
+  const valid = 'cpu, memory, cgroup, filesystems, disks, network, host, process, processes';
+  assert.throws(() => readCounters(['cpu', 'disk']), {
+    name: 'TypeError',
+    code: 'ERR_INVALID_ARG_VALUE',
+    message: `readCounters: "disk" is not a group; the groups are ${valid}`,
+  });
+  assert.throws(() => readCounters('cpu'), { name: 'TypeError', code: 'ERR_INVALID_ARG_TYPE' });
+  assert.throws(() => readCounters(undefined, { filesystemTimeout: -5 }), { name: 'RangeError', code: 'ERR_OUT_OF_RANGE' });
+  assert.throws(() => readCounters(undefined, 7), { name: 'TypeError', code: 'ERR_INVALID_ARG_TYPE' });
+});
+
+function statLines() {
+  const lines = new Map();
+  for (const line of read('/proc/stat').split('\n')) {
+    const [key, ...rest] = line.trim().split(/\s+/);
+    if (key) lines.set(key, rest.map(Number));
+  }
+  return lines;
+}
+
+test('cpu: /proc/stat in seconds, the boot time, the load', () => {
+  const before = statLines();
+  const loadBefore = os.loadavg();
+  const { cpu } = readCounters(['cpu']);
+  const after = statLines();
+  const loadAfter = os.loadavg();
+  const processors = [...before.keys()].filter((k) => /^cpu\d+$/.test(k));
+  assert.deepEqual(cpu.cpus.map((c) => `cpu${c.cpu}`), processors);
+  const modes = ['user', 'nice', 'system', 'idle', 'iowait', 'irq', 'softirq', 'steal', 'guest', 'guestNice'];
+  for (const c of cpu.cpus) {
+    assert.deepEqual(Object.keys(c), ['cpu', ...modes]);
+    modes.forEach((mode, i) => {
+      const name = `cpu${c.cpu}`;
+      between(c[mode], before.get(name)[i] / HZ, after.get(name)[i] / HZ, `${name} ${mode}`);
+    });
+  }
+  assert.equal(cpu.bootTime, before.get('btime')[0]);
+  between(cpu.contextSwitches, before.get('ctxt')[0], after.get('ctxt')[0], 'ctxt');
+  between(cpu.forks, before.get('processes')[0], after.get('processes')[0], 'processes');
+  between(cpu.interrupts, before.get('intr')[0], after.get('intr')[0], 'intr');
+  assert.equal(typeof cpu.procsRunning, 'number');
+  for (const [i, key] of ['load1', 'load5', 'load15'].entries()) {
+    // /proc/loadavg has two decimals; os.loadavg() the kernel's exact figure.
+    assert.ok([loadBefore[i], loadAfter[i]].some((v) => Math.abs(v - cpu[key]) <= 0.005), `${key} ${cpu[key]}`);
+  }
+});
+
+test('memory: every line of /proc/meminfo in order, kB in bytes', () => {
+  const { memory } = readCounters(['memory']);
+  const lines = read('/proc/meminfo').trim().split('\n').map((l) => /^([^:]+):\s+(\d+)( kB)?/.exec(l));
+  assert.deepEqual(Object.keys(memory), lines.map((m) => m[1]));
+  assert.equal(memory.MemTotal, os.totalmem());
+  for (const m of lines) {
+    if (m[1] === 'MemTotal' || m[1].startsWith('HugePages_') || m[1] === 'Hugepagesize') {
+      assert.equal(memory[m[1]], Number(m[2]) * (m[3] ? 1024 : 1), m[1]);
+    }
+  }
+});
+
+test('host: uname, the uptime and the clock', () => {
+  const uptimeBefore = Number(read('/proc/uptime').split(' ')[0]);
+  const timeBefore = Date.now() / 1000;
+  const { host } = readCounters(['host']);
+  const timeAfter = Date.now() / 1000;
+  const uptimeAfter = Number(read('/proc/uptime').split(' ')[0]);
+  assert.equal(host.sysname, os.type());
+  assert.equal(host.nodename, os.hostname());
+  assert.equal(host.release, os.release());
+  assert.equal(host.version, os.version());
+  assert.equal(host.machine, os.machine());
+  between(host.uptimeSeconds, uptimeBefore, uptimeAfter, 'uptime');
+  between(host.time, timeBefore - 0.001, timeAfter + 0.001, 'time');
+});
+
+test('process: the calling process as /proc/self and Node.js see it', () => {
+  const usageBefore = process.cpuUsage();
+  const rssBefore = process.memoryUsage().rss;
+  const ioBefore = read('/proc/self/io');
+  const { process: p } = readCounters(['process']);
+  const usageAfter = process.cpuUsage();
+  const rssAfter = process.memoryUsage().rss;
+  const stat = read('/proc/self/stat');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' '); // fields[0] is (3) state
+  const btime = statLines().get('btime')[0];
+  assert.equal(p.pid, process.pid);
+  // Ticks of 10 ms, counted down from the microseconds Node.js reports.
+  between(p.cpuUserSeconds, usageBefore.user / 1e6 - 0.01, usageAfter.user / 1e6, 'user');
+  between(p.cpuSystemSeconds, usageBefore.system / 1e6 - 0.01, usageAfter.system / 1e6, 'system');
+  between(p.residentBytes, Math.min(rssBefore, rssAfter) * 0.9, Math.max(rssBefore, rssAfter) * 1.1, 'rss');
+  assert.equal(p.startTime, btime + Number(fields[22 - 3]) / HZ);
+  assert.ok(p.virtualBytes >= p.residentBytes);
+  assert.equal(p.threads, fs.readdirSync('/proc/self/task').length);
+  // The add-on leaves out the descriptor it lists through; readdirSync
+  // counts its own.
+  assert.equal(p.openFds, fs.readdirSync('/proc/self/fd').length - 1);
+  const soft = /^Max open files\s+(\S+)/m.exec(read('/proc/self/limits'))[1];
+  assert.equal(p.maxFds, soft === 'unlimited' ? Infinity : Number(soft));
+  const readBytes = Number(/^read_bytes: (\d+)/m.exec(ioBefore)[1]);
+  assert.ok(p.readBytes >= readBytes);
+});
+
+test('processes: the process table holds this process and its parent', () => {
+  const { processes } = readCounters(['processes']);
+  const own = processes.find((e) => e.pid === process.pid);
+  assert.deepEqual(Object.keys(own), ['pid', 'ppid', 'name', 'state', 'cpuUserSeconds', 'cpuSystemSeconds', 'residentBytes', 'threads', 'startTime']);
+  assert.equal(own.ppid, process.ppid);
+  assert.equal(own.name, read('/proc/self/comm').trim());
+  assert.equal(own.state, 'R');
+  assert.equal(own.startTime, readCounters(['process']).process.startTime);
+  const listed = fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n)).map(Number);
+  // Processes start and end meanwhile: most of them are in both lists.
+  const common = processes.filter((e) => listed.includes(e.pid)).length;
+  assert.ok(common >= listed.length * 0.9, `${common} of ${listed.length}`);
+  assert.ok(processes.some((e) => e.pid === 1));
+});
+
+test('disks and network: /proc/diskstats and /proc/net/dev line by line', () => {
+  const disksBefore = read('/proc/diskstats');
+  const netBefore = read('/proc/net/dev');
+  const { disks, network } = readCounters(['disks', 'network']);
+  const disksAfter = read('/proc/diskstats');
+  const netAfter = read('/proc/net/dev');
+  const diskRows = (text) => new Map(text.trim().split('\n').map((l) => l.trim().split(/\s+/)).map((f) => [f[2], f.map(Number)]));
+  const [db, da] = [diskRows(disksBefore), diskRows(disksAfter)];
+  assert.deepEqual(disks.map((d) => d.device), [...db.keys()]);
+  for (const d of disks) {
+    assert.equal(d.major, db.get(d.device)[0]);
+    between(d.readBytes, db.get(d.device)[5] * 512, da.get(d.device)[5] * 512, `${d.device} read`);
+    between(d.ioSeconds, db.get(d.device)[12] / 1000, da.get(d.device)[12] / 1000, `${d.device} io`);
+    assert.equal('flushesCompleted' in d, db.get(d.device).length >= 20, d.device);
+  }
+  const netRows = (text) => new Map(text.split('\n').slice(2).filter(Boolean).map((l) => {
+    const [name, rest] = l.split(':');
+    return [name.trim(), rest.trim().split(/\s+/).map(Number)];
+  }));
+  const [nb, na] = [netRows(netBefore), netRows(netAfter)];
+  assert.deepEqual(network.map((n) => n.device), [...nb.keys()]);
+  for (const n of network) {
+    between(n.receiveBytes, nb.get(n.device)[0], na.get(n.device)[0], `${n.device} rx`);
+    between(n.transmitPackets, nb.get(n.device)[9], na.get(n.device)[9], `${n.device} tx packets`);
+    const sys = `/sys/class/net/${n.device}`;
+    assert.equal(n.mtu, Number(read(`${sys}/mtu`)));
+    assert.equal(n.operState, read(`${sys}/operstate`).trim());
+    assert.equal(n.up, n.operState === 'up');
+    assert.equal(n.address, read(`${sys}/address`).trim());
+  }
+});
+
+test('filesystems: every line of the mount table, decoded, with statvfs figures', () => {
+  const { filesystems } = readCounters(['filesystems']);
+  const lines = read('/proc/self/mounts').trim().split('\n').map((l) => l.split(' '));
+  assert.deepEqual(
+    filesystems.map((f) => [f.device, f.mountPoint, f.fsType, f.readOnly]),
+    lines.map((f) => [decode(f[0]), decode(f[1]), f[2], f[3].split(',').includes('ro')]),
+  );
+  const root = filesystems.find((f) => f.mountPoint === '/');
+  const s = fs.statfsSync('/');
+  assert.equal(root.sizeBytes, s.blocks * s.bsize);
+  assert.equal(root.files, s.files);
+  assert.ok(root.availableBytes <= root.freeBytes && root.freeBytes <= root.sizeBytes);
+});
+
+test('cgroup: the group /proc/self/cgroup names', (t) => {
+  const { cgroup } = readCounters(['cgroup']);
+  const lines = read('/proc/self/cgroup').trim().split('\n').map((l) => l.split(':'));
+  if (cgroup === null) return t.skip('no control-group hierarchy is mounted here');
+  const v1 = lines.filter(([id, controllers]) => id !== '0' && /\b(cpu|cpuacct|memory|pids)\b/.test(controllers));
+  assert.equal(cgroup.version, v1.length > 0 ? 1 : 2);
+  const paths = (v1.length > 0 ? v1 : lines.filter(([id]) => id === '0')).map((l) => l.slice(2).join(':'));
+  assert.ok(paths.includes(cgroup.path), cgroup.path);
+});
+
+test('in a private mount namespace, mount points with a quote, a backslash and a line feed come back exactly', (t) => {
+  if (process.getuid() !== 0) return t.skip('needs root for a private mount namespace');
+  const base = fs.mkdtempSync(path.join(os.tmpdir(), 'counters-mounts-'));
+  const names = ['say "cheese"', 'back\\slash', 'line\nfeed', 'tab\tand blank'].map((n) => path.join(base, n));
+  for (const name of names) fs.mkdirSync(name);
+  const script = 'console.log(JSON.stringify(readCounters(["filesystems"]).filesystems))';
+  const run = spawnSync(
+    'unshare',
+    ['--mount', '--propagation', 'private', '--', 'sh', '-c',
+      'node="$1"; script="$2"; shift 2; for d in "$@"; do mount -t ramfs -o ro "none x" "$d" || exit 9; done; exec "$node" -e "$script"',
+      'sh', process.execPath, `const { readCounters } = require(${JSON.stringify(ENTRY)}); ${script}`, ...names],
+    { encoding: 'utf8' },
+  );
+  fs.rmSync(base, { recursive: true, force: true });
+  if (run.error || run.status !== 0) return t.skip(`no mount namespace here: ${run.error ?? run.stderr.trim()}`);
+  const filesystems = JSON.parse(run.stdout);
+  for (const name of names) {
+    const found = filesystems.filter((f) => f.mountPoint === name);
+    assert.equal(found.length, 1, JSON.stringify(name));
+    assert.equal(found[0].device, 'none x');
+    assert.equal(found[0].fsType, 'ramfs');
+    assert.equal(found[0].readOnly, true);
+    assert.equal(found[0].sizeBytes, 0);
+    assert.equal(found[0].error, undefined);
+  }
+});
+
+// A control group made for the test, with a memory and a CPU limit, for
+// the version the machine mounts; null when it cannot be made.
+function makeGroup(name) {
+  const v2 = fs.existsSync('/sys/fs/cgroup/cgroup.controllers');
+  const dirs = v2 ? [`/sys/fs/cgroup/${name}`] : [`/sys/fs/cgroup/memory/${name}`, `/sys/fs/cgroup/cpu/${name}`];
+  try {
+    if (v2) fs.writeFileSync('/sys/fs/cgroup/cgroup.subtree_control', '+memory +cpu');
+    for (const dir of dirs) fs.mkdirSync(dir);
+    if (v2) {
+      fs.writeFileSync(`${dirs[0]}/memory.max`, String(256 << 20));
+      fs.writeFileSync(`${dirs[0]}/cpu.max`, '50000 100000');
+    } else {
+      fs.writeFileSync(`${dirs[0]}/memory.limit_in_bytes`, String(256 << 20));
+      fs.writeFileSync(`${dirs[1]}/cpu.cfs_period_us`, '100000');
+      fs.writeFileSync(`${dirs[1]}/cpu.cfs_quota_us`, '50000');
+    }
+  } catch (error) {
+    for (const dir of dirs) {
+      try {
+        fs.rmdirSync(dir);
+      } catch {
+        // never made
+      }
+    }
+    return { error };
+  }
+  return { version: v2 ? 2 : 1, dirs };
+}
+
+test('a child moved into a group made here reads that group\'s limits', (t) => {
+  if (process.getuid() !== 0) return t.skip('needs root to make a control group');
+  const name = `counters-test-${process.pid}`;
+  const group = makeGroup(name);
+  if (group.error) return t.skip(`cannot make a control group: ${group.error.message}`);
+  try {
+    const procs = group.dirs.map((d) => `${d}/cgroup.procs`);
+    const run = spawnSync(
+      'sh',
+      ['-c', 'node="$1"; script="$2"; shift 2; for f in "$@"; do echo $$ > "$f" || exit 9; done; exec "$node" -e "$script"',
+        'sh', process.execPath,
+        `const { readCounters } = require(${JSON.stringify(ENTRY)}); console.log(JSON.stringify(readCounters(['cgroup']).cgroup))`,
+        ...procs],
+      { encoding: 'utf8' },
+    );
+    assert.equal(run.status, 0, run.stderr);
+    const cgroup = JSON.parse(run.stdout);
+    assert.equal(cgroup.version, group.version);
+    assert.equal(cgroup.path, `/${name}`);
+    assert.equal(cgroup.memoryMaxBytes, 256 << 20);
+    assert.equal(cgroup.cpuQuotaMicroseconds, 50000);
+    assert.equal(cgroup.cpuPeriodMicroseconds, 100000);
+    assert.ok(cgroup.memoryUsageBytes > 0 && cgroup.memoryUsageBytes < 256 << 20);
+  } finally {
+    // The child has exited; its group is empty and can go.
+    for (const dir of group.dirs) fs.rmdirSync(dir);
+  }
+});
+
+test('no call starts a process', (t) => {
+  const trace = path.join(os.tmpdir(), `counters-trace-${process.pid}`);
+  const run = spawnSync('strace', ['-f', '-qq', '-e', 'trace=process', '-o', trace, process.execPath, '-e',
+    `const { readCounters } = require(${JSON.stringify(ENTRY)});
+     const all = ${JSON.stringify([...GROUPS, 'processes'])};
+     for (let i = 0; i < 20; i++) readCounters(all);`], { encoding: 'utf8' });
+  if (run.error?.code === 'ENOENT') return t.skip('strace is not installed');
+  if (run.status !== 0) return t.skip(`strace cannot trace here: ${run.stderr.trim()}`);
+  const lines = read(trace).split('\n');
+  fs.rmSync(trace, { force: true });
+  const execs = lines.filter((l) => /\bexecve\(/.test(l));
+  const forks = lines.filter((l) => /\b(fork|vfork|clone3?)\(/.test(l) && !l.includes('CLONE_THREAD'));
+  assert.equal(execs.length, 1, execs.join('\n'));
+  assert.deepEqual(forks, []);
+});

@@ -1,0 +1,228 @@
+'use strict';
+
+// HostMetrics on the OpenTelemetry SDK: every instrument with the semantic
+// conventions' name, unit, kind and attributes (checked against the
+// constants of @opentelemetry/semantic-conventions), values that agree with
+// counters records read before and after the collection, one batch callback
+// and one counters read per collection.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const {
+  MeterProvider,
+  PeriodicExportingMetricReader,
+  InMemoryMetricExporter,
+  AggregationTemporality,
+  DataPointType,
+} = require('@opentelemetry/sdk-metrics');
+const semconv = require('@opentelemetry/semantic-conventions/incubating');
+
+const { HostMetrics } = require('../../lib/opentelemetry.js');
+const readers = require('../../lib/read-counters.js');
+const { readCounters } = require('../../lib/counters.js');
+
+// name: kind, unit, attribute names. The units and kinds are the
+// conventions' (the constants package carries names only).
+const EXPECTED = {
+  'system.cpu.time': ['counter', 's', ['cpu.mode', 'cpu.logical_number']],
+  'system.cpu.logical.count': ['updowncounter', '{cpu}', []],
+  'system.memory.usage': ['updowncounter', 'By', ['system.memory.state']],
+  'system.memory.limit': ['updowncounter', 'By', []],
+  'system.paging.usage': ['updowncounter', 'By', ['system.paging.state']],
+  'system.filesystem.usage': ['updowncounter', 'By', ['system.device', 'system.filesystem.type', 'system.filesystem.mode', 'system.filesystem.mountpoint', 'system.filesystem.state']],
+  'system.filesystem.limit': ['updowncounter', 'By', ['system.device', 'system.filesystem.type', 'system.filesystem.mode', 'system.filesystem.mountpoint']],
+  'system.disk.io': ['counter', 'By', ['system.device', 'disk.io.direction']],
+  'system.disk.operations': ['counter', '{operation}', ['system.device', 'disk.io.direction']],
+  'system.disk.io_time': ['counter', 's', ['system.device']],
+  'system.disk.operation_time': ['counter', 's', ['system.device', 'disk.io.direction']],
+  'system.disk.merged': ['counter', '{operation}', ['system.device', 'disk.io.direction']],
+  'system.network.io': ['counter', 'By', ['network.interface.name', 'network.io.direction']],
+  'system.network.packet.count': ['counter', '{packet}', ['network.interface.name', 'network.io.direction']],
+  'system.network.packet.dropped': ['counter', '{packet}', ['network.interface.name', 'network.io.direction']],
+  'system.network.errors': ['counter', '{error}', ['network.interface.name', 'network.io.direction']],
+  'system.uptime': ['gauge', 's', []],
+  'process.cpu.time': ['counter', 's', ['cpu.mode']],
+  'process.memory.usage': ['updowncounter', 'By', []],
+  'process.memory.virtual': ['updowncounter', 'By', []],
+  'process.thread.count': ['updowncounter', '{thread}', []],
+  'process.unix.file_descriptor.count': ['updowncounter', '{file_descriptor}', []],
+  'container.cpu.time': ['counter', 's', ['cpu.mode']],
+  'container.memory.usage': ['counter', 'By', []],
+};
+
+// Attribute values must be one of the conventions' values of that attribute.
+const ENUMS = {
+  'cpu.mode': 'CPU_MODE_VALUE_',
+  'system.memory.state': 'SYSTEM_MEMORY_STATE_VALUE_',
+  'system.paging.state': 'SYSTEM_PAGING_STATE_VALUE_',
+  'system.filesystem.state': 'SYSTEM_FILESYSTEM_STATE_VALUE_',
+  'disk.io.direction': 'DISK_IO_DIRECTION_VALUE_',
+  'network.io.direction': 'NETWORK_IO_DIRECTION_VALUE_',
+};
+
+function constantsWith(prefix) {
+  return new Set(Object.entries(semconv).filter(([k]) => k.startsWith(prefix)).map(([, v]) => v));
+}
+
+async function collectOnce(options = {}) {
+  const exporter = new InMemoryMetricExporter(AggregationTemporality.CUMULATIVE);
+  const reader = new PeriodicExportingMetricReader({ exporter, exportIntervalMillis: 3_600_000 });
+  const meterProvider = new MeterProvider({ readers: [reader] });
+  const host = new HostMetrics({ meterProvider, name: 'host-test', ...options });
+  host.start();
+  const before = readCounters();
+  await reader.forceFlush();
+  const after = readCounters();
+  const metrics = exporter.getMetrics().flatMap((rm) => rm.scopeMetrics.flatMap((sm) => sm.metrics));
+  return { host, reader, exporter, meterProvider, metrics, before, after };
+}
+
+function points(metrics, name) {
+  return metrics.find((m) => m.descriptor.name === name)?.dataPoints ?? [];
+}
+
+test('every instrument has the conventions\' name, unit, kind and attributes', async (t) => {
+  const { metrics, before, meterProvider } = await collectOnce();
+  await meterProvider.shutdown();
+  const names = constantsWith('METRIC_');
+  const attributeNames = constantsWith('ATTR_');
+  const collected = new Map(metrics.map((m) => [m.descriptor.name, m]));
+  t.diagnostic(`${metrics.reduce((n, m) => n + m.dataPoints.length, 0)} data points in ${metrics.length} instruments`);
+  const check = (name) => {
+    const [kind, unit, attributes] = EXPECTED[name];
+    const m = collected.get(name);
+    assert.ok(m, `${name} was collected`);
+    assert.ok(names.has(name), `${name} is a metric of the conventions`);
+    assert.equal(m.descriptor.unit, unit, name);
+    assert.equal(m.dataPointType, kind === 'gauge' ? DataPointType.GAUGE : DataPointType.SUM, name);
+    if (kind !== 'gauge') assert.equal(m.isMonotonic, kind === 'counter', name);
+    assert.ok(m.dataPoints.length > 0, `${name} has data points`);
+    for (const p of m.dataPoints) {
+      assert.deepEqual(Object.keys(p.attributes).sort(), [...attributes].sort(), name);
+      for (const [key, value] of Object.entries(p.attributes)) {
+        assert.ok(attributeNames.has(key), `${key} is an attribute of the conventions`);
+        if (ENUMS[key]) assert.ok(constantsWith(ENUMS[key]).has(value), `${key}=${value} is a value of the conventions`);
+      }
+      assert.equal(typeof p.value, 'number');
+    }
+  };
+  for (const name of Object.keys(EXPECTED)) {
+    if (name.startsWith('container.') && !before.cgroup) continue;
+    check(name);
+  }
+  assert.deepEqual([...collected.keys()].filter((n) => !(n in EXPECTED)), [], 'no instrument outside the table');
+  // The memory states the conventions keep: used and available, together the limit.
+  const usage = points(metrics, 'system.memory.usage');
+  assert.deepEqual(usage.map((p) => p.attributes['system.memory.state']).sort(), ['available', 'used']);
+  assert.equal(usage[0].value + usage[1].value, points(metrics, 'system.memory.limit')[0].value);
+  assert.equal(points(metrics, 'system.memory.limit')[0].value, before.memory.MemTotal);
+  const paging = points(metrics, 'system.paging.usage');
+  assert.deepEqual(paging.map((p) => p.attributes['system.paging.state']).sort(), ['free', 'used']);
+  assert.equal(paging[0].value + paging[1].value, before.memory.SwapTotal);
+});
+
+test('the values agree with counters records read before and after the collection', async () => {
+  const { metrics, before, after, meterProvider } = await collectOnce({ diskDevicesExclude: null, mountPointsExclude: null, fsTypesExclude: null });
+  await meterProvider.shutdown();
+  const between = (value, a, b, what) => assert.ok(a <= value && value <= b, `${what}: ${a} <= ${value} <= ${b}`);
+
+  const cpuTime = points(metrics, 'system.cpu.time');
+  assert.equal(cpuTime.length, before.cpu.cpus.length * 7);
+  for (const p of cpuTime) {
+    const i = before.cpu.cpus.findIndex((s) => s.cpu === p.attributes['cpu.logical_number']);
+    const pick = (s) => (p.attributes['cpu.mode'] === 'interrupt' ? s.irq + s.softirq : s[p.attributes['cpu.mode']]);
+    between(p.value, pick(before.cpu.cpus[i]) - 1e-9, pick(after.cpu.cpus[i]) + 1e-9, `cpu ${i} ${p.attributes['cpu.mode']}`);
+  }
+  assert.equal(points(metrics, 'system.cpu.logical.count')[0].value, before.cpu.cpus.length);
+
+  const lo = points(metrics, 'system.network.io').find((p) => p.attributes['network.interface.name'] === 'lo' && p.attributes['network.io.direction'] === 'receive');
+  between(lo.value, before.network.find((n) => n.device === 'lo').receiveBytes, after.network.find((n) => n.device === 'lo').receiveBytes, 'lo received bytes');
+
+  const disk = before.disks[0];
+  const reads = points(metrics, 'system.disk.operations').find((p) => p.attributes['system.device'] === disk.device && p.attributes['disk.io.direction'] === 'read');
+  between(reads.value, disk.readsCompleted, after.disks[0].readsCompleted, `${disk.device} reads`);
+
+  const root = before.filesystems.find((f) => f.mountPoint === '/');
+  const rootPoints = points(metrics, 'system.filesystem.usage').filter((p) => p.attributes['system.filesystem.mountpoint'] === '/');
+  const limit = points(metrics, 'system.filesystem.limit').find((p) => p.attributes['system.filesystem.mountpoint'] === '/');
+  assert.equal(limit.value, root.sizeBytes);
+  assert.equal(limit.attributes['system.device'], root.device);
+  assert.equal(limit.attributes['system.filesystem.mode'], root.readOnly ? 'ro' : 'rw');
+  // used + free + reserved is the size.
+  assert.deepEqual(rootPoints.map((p) => p.attributes['system.filesystem.state']).sort(), ['free', 'reserved', 'used']);
+  assert.equal(rootPoints.reduce((sum, p) => sum + p.value, 0), root.sizeBytes);
+
+  between(points(metrics, 'system.uptime')[0].value, before.host.uptimeSeconds, after.host.uptimeSeconds, 'uptime');
+  const fds = points(metrics, 'process.unix.file_descriptor.count')[0].value;
+  assert.ok(fds > 0 && fds < before.process.maxFds);
+  between(points(metrics, 'process.memory.virtual')[0].value, 1, Infinity, 'virtual bytes');
+  const user = points(metrics, 'process.cpu.time').find((p) => p.attributes['cpu.mode'] === 'user');
+  between(user.value, before.process.cpuUserSeconds, after.process.cpuUserSeconds, 'process user seconds');
+  if (before.cgroup) {
+    const container = points(metrics, 'container.cpu.time').reduce((sum, p) => sum + p.value, 0);
+    between(container, 0, Infinity, 'container CPU seconds');
+    const usage = points(metrics, 'container.memory.usage')[0];
+    assert.ok(usage.value > 0);
+  }
+});
+
+test('one batch callback, one counters read per collection; stop() ends the recording', async () => {
+  const original = readers.readCounters;
+  let reads = 0;
+  readers.readCounters = (...args) => {
+    reads++;
+    return original(...args);
+  };
+  try {
+    const exporter = new InMemoryMetricExporter(AggregationTemporality.CUMULATIVE);
+    const reader = new PeriodicExportingMetricReader({ exporter, exportIntervalMillis: 3_600_000 });
+    const meterProvider = new MeterProvider({ readers: [reader] });
+    let batches = 0;
+    const provider = {
+      getMeter(...args) {
+        const meter = meterProvider.getMeter(...args);
+        const add = meter.addBatchObservableCallback.bind(meter);
+        meter.addBatchObservableCallback = (...a) => {
+          batches++;
+          return add(...a);
+        };
+        return meter;
+      },
+    };
+    const host = new HostMetrics({ meterProvider: provider, process: false });
+    host.start();
+    host.start();
+    assert.equal(batches, 1);
+    for (let i = 1; i <= 3; i++) {
+      await reader.forceFlush();
+      assert.equal(reads, i);
+    }
+    const names = exporter.getMetrics().at(-1).scopeMetrics[0].metrics.map((m) => m.descriptor.name);
+    assert.deepEqual(names.filter((n) => n.startsWith('process.')), [], 'process: false');
+    host.stop();
+    exporter.reset();
+    await reader.forceFlush();
+    assert.equal(reads, 3, 'no read after stop()');
+    await meterProvider.shutdown();
+  } finally {
+    readers.readCounters = original;
+  }
+  assert.throws(() => new HostMetrics({ netDevicesExclude: 'lo' }), TypeError);
+});
+
+test('without a meter provider HostMetrics records on the global one of @opentelemetry/api', async () => {
+  const api = require('@opentelemetry/api');
+  const exporter = new InMemoryMetricExporter(AggregationTemporality.CUMULATIVE);
+  const reader = new PeriodicExportingMetricReader({ exporter, exportIntervalMillis: 3_600_000 });
+  const meterProvider = new MeterProvider({ readers: [reader] });
+  assert.equal(api.metrics.setGlobalMeterProvider(meterProvider), true);
+  try {
+    new HostMetrics({ name: 'global-host' }).start();
+    await reader.forceFlush();
+    const scope = exporter.getMetrics().at(-1).scopeMetrics.find((s) => s.scope.name === 'global-host');
+    assert.ok(scope.metrics.some((m) => m.descriptor.name === 'system.cpu.time' && m.dataPoints.length > 0));
+  } finally {
+    api.metrics.disable();
+    await meterProvider.shutdown();
+  }
+});
