@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/cgroup_files.h"
 #include "platform/mounts.h"
 #include "platform/text.h"
 
@@ -51,13 +52,6 @@ std::optional<std::pair<std::string, std::string>> directory_in(std::string_view
     return std::pair{std::move(mount_point), std::move(dir)};
   }
   return std::nullopt;
-}
-
-// The first line of `text` split at blanks, empty pieces skipped.
-std::pair<std::string_view, std::string_view> first_two_words(std::string_view text) {
-  std::string_view line = take_line(text);
-  std::string_view first = take_word(line);
-  return {first, take_word(line)};
 }
 
 }  // namespace
@@ -121,23 +115,6 @@ std::vector<std::string> directories_to_root(const CgroupDir& dir) {
   }
 }
 
-std::optional<CpuQuota> parse_cpu_max(std::string_view text) {
-  // "150000 100000", or "max 100000" without a limit.
-  auto [quota, period] = first_two_words(text);
-  std::optional<std::uint64_t> q = parse_u64(quota);
-  std::optional<std::uint64_t> p = parse_u64(period);
-  if (!q || !p) return std::nullopt;
-  return CpuQuota{*q, *p};
-}
-
-std::optional<CpuQuota> parse_cfs_quota(std::string_view quota, std::string_view period) {
-  // The kernel writes -1 for no limit, which is no unsigned number.
-  std::optional<std::uint64_t> q = parse_u64(trim(quota));
-  std::optional<std::uint64_t> p = parse_u64(trim(period));
-  if (!q || !p) return std::nullopt;
-  return CpuQuota{*q, *p};
-}
-
 std::optional<CpuQuota> read_cpu_quota(const Os& os, int version, std::string_view directory) {
   // The seam reads paths relative to its root.
   while (!directory.empty() && directory.front() == '/') directory.remove_prefix(1);
@@ -150,10 +127,18 @@ std::optional<CpuQuota> read_cpu_quota(const Os& os, int version, std::string_vi
   std::string quota, period;
   if (version == 2) {
     if (!read("cpu.max", quota)) return std::nullopt;
-    return parse_cpu_max(quota);
+    // The first line only: "150000 100000", or "max 100000" for no limit.
+    std::string_view text = quota;
+    std::optional<CpuMax> max = parse_cpu_max(take_line(text));
+    if (!max || max->quota.unlimited) return std::nullopt;
+    return CpuQuota{max->quota.value, max->period};
   }
   if (!read("cpu.cfs_quota_us", quota) || !read("cpu.cfs_period_us", period)) return std::nullopt;
-  return parse_cfs_quota(quota, period);
+  // The kernel writes -1 for no limit.
+  std::optional<Limit> q = parse_cfs_quota(quota);
+  std::optional<std::uint64_t> p = parse_cgroup_value(period);
+  if (!q || q->unlimited || !p) return std::nullopt;
+  return CpuQuota{q->value, *p};
 }
 
 std::optional<std::uint64_t> cgroup_cpu_quota(const Os& os) {

@@ -56,19 +56,11 @@ struct CpuQuota {
   std::uint64_t period = 0;
 };
 
-// Version 2 "cpu.max": its first line split at blanks into quota and
-// period, both unsigned decimal numbers. Nothing for "max" (no limit) or
-// anything else that is not two numbers.
-std::optional<CpuQuota> parse_cpu_max(std::string_view text);
-
-// Version 1 "cpu.cfs_quota_us" and "cpu.cfs_period_us", each trimmed and
-// read as an unsigned decimal number. Nothing when either is not one (the
-// kernel writes -1 for no limit).
-std::optional<CpuQuota> parse_cfs_quota(std::string_view quota, std::string_view period);
-
 // The quota set in `directory` (a path in this mount namespace) of a
-// hierarchy of `version`, through `os`. Nothing when a file cannot be read
-// or sets no limit.
+// hierarchy of `version`, through `os`: version 2 the first line of
+// "cpu.max", version 1 "cpu.cfs_quota_us" and "cpu.cfs_period_us", read by
+// the parsers of platform/cgroup_files.h. Nothing when a file cannot be read,
+// does not parse or sets no limit.
 std::optional<CpuQuota> read_cpu_quota(const Os& os, int version, std::string_view directory);
 
 // The CPU limit of the process's control group in processors, rounded up:
