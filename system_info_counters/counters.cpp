@@ -20,9 +20,10 @@ Counters read_counters(const platform::Os& os, Groups groups, const Options& opt
   Counters c;
   // /proc/stat is read once: the cpu group's counters and the boot time
   // the process start times count from.
+  std::string stat_text;
   std::optional<platform::StatFigures> stat;
   if (groups.has(Group::cpu)) {
-    stat = platform::read_stat(os);
+    platform::read_stat(os, stat_text, stat.emplace());
     c.cpu = read_cpu(os, *stat);
   }
   double boot = 0;

@@ -1,5 +1,7 @@
 #include "platform/meminfo.h"
 
+#include <cstring>
+
 #include "platform/text.h"
 
 namespace platform {
@@ -7,17 +9,18 @@ namespace {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads a line of the kernel's own layout, "Key:<blanks>digits kB" or
-// "Key:<blanks>digits", at `at` of `text` in one pass, and moves `at` past
-// its line feed; false, with `at` unmoved, for any other line, which the
+// A line of the kernel's own layout, "Key:<blanks>digits kB" or
+// "Key:<blanks>digits", read in one pass; false for any other, which the
 // general rule then reads. Up to 19 digits, which always fit in 64 bits.
-bool take_kernel_line(std::string_view text, std::size_t& at, MeminfoLine& out) {
-  const std::size_t n = text.size();
-  std::size_t i = at;
-  const char* p = text.data();
-  while (i < n && p[i] != ':' && p[i] != '\n') ++i;
-  if (i == n || p[i] != ':') return false;
-  std::size_t colon = i++;
+bool kernel_line(std::string_view line, MeminfoLine& out) {
+  const char* p = line.data();
+  const std::size_t n = line.size();
+  const void* found = n == 0 ? nullptr : std::memchr(p, ':', n);
+  if (found == nullptr) return false;
+  std::size_t colon = static_cast<std::size_t>(static_cast<const char*>(found) - p);
+  std::size_t i = colon + 1;
+  // The kernel aligns the values with runs of blanks: eight at a time.
+  while (i + 8 <= n && std::memcmp(p + i, "        ", 8) == 0) i += 8;
   while (i < n && p[i] == ' ') ++i;
   std::size_t digits = i;
   std::uint64_t value = 0;
@@ -25,11 +28,9 @@ bool take_kernel_line(std::string_view text, std::size_t& at, MeminfoLine& out) 
     value = value * 10 + static_cast<std::uint64_t>(p[i] - '0');
   }
   if (i == digits) return false;
-  bool kib = i + 3 <= n && p[i] == ' ' && p[i + 1] == 'k' && p[i + 2] == 'B';
-  if (kib) i += 3;
-  if (i < n && p[i] != '\n') return false;
-  out = MeminfoLine{text.substr(at, colon - at), value, kib};
-  at = i + 1;
+  bool kib = n - i == 3 && p[i] == ' ' && p[i + 1] == 'k' && p[i + 2] == 'B';
+  if (!kib && i != n) return false;
+  out = MeminfoLine{line.substr(0, colon), value, kib};
   return true;
 }
 
@@ -38,16 +39,13 @@ bool take_kernel_line(std::string_view text, std::size_t& at, MeminfoLine& out) 
 void parse_meminfo(std::string_view text, std::vector<MeminfoLine>& out) {
   out.clear();
   if (!is_valid_utf8(text)) return;
-  std::size_t at = 0;
   MeminfoLine fast;
-  while (at < text.size()) {
-    if (take_kernel_line(text, at, fast)) {
+  while (!text.empty()) {
+    std::string_view line = take_line(text);
+    if (kernel_line(line, fast)) {
       out.push_back(fast);
       continue;
     }
-    std::string_view rest_of_text = text.substr(at);
-    std::string_view line = take_line(rest_of_text);
-    at = text.size() - rest_of_text.size();
     std::optional<std::string_view> rest = after_colon(line);
     if (!rest) continue;
     std::string_view field = trim_start(*rest);
