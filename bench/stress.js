@@ -25,7 +25,10 @@ const CHURN = path.join(ROOT, 'build/dev/bench/churn');
 const PAUSING = new Set(['getCpuInfo', 'getNetworkInfo', 'getCurrentNetwork', 'getGpuInfo']);
 const ARGS = { getProcessInfo: [1] };
 const names = Object.keys(addon);
-const call = (name) => addon[name](...(ARGS[name] ?? []));
+// The counters module's one function, measured beside the nine.
+const { readCounters } = require(path.join(ROOT, 'lib/counters.js'));
+const EXTRA = { readCounters: () => readCounters() };
+const call = (name) => (EXTRA[name] ? EXTRA[name]() : addon[name](...(ARGS[name] ?? [])));
 
 // ---- well-formed results ------------------------------------------------
 
@@ -288,6 +291,7 @@ async function main() {
   await threads(expectedShapes());
   const [from, to] = SHORT ? [1000, 3000] : [1000, 100_000];
   for (const name of names.filter((n) => !PAUSING.has(n))) growth(name, from, to);
+  growth('readCounters', from, to);
   await pausingGrowth(SHORT ? 3 : 100, SHORT ? 10 : 1000);
   await processChurn(SHORT ? 100 : 500);
   if (names.includes('getNetworkInfo')) inNamespaces(['-n', '-m'], '--netns-child', 'interfaces churned in a private network namespace');

@@ -5,22 +5,13 @@
 
 #include "cgroup_dirs.h"
 #include "counters.h"
+#include "figures.h"
 #include "platform/cgroup_files.h"
 
 namespace system_info_counters {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-std::optional<double> number(const std::optional<std::uint64_t>& n) {
-  if (!n) return std::nullopt;
-  return static_cast<double>(*n);
-}
-
-std::optional<double> scaled(const std::optional<std::uint64_t>& n, double divisor) {
-  if (!n) return std::nullopt;
-  return static_cast<double>(*n) / divisor;
-}
 
 std::optional<double> limit(const std::optional<platform::Limit>& l) {
   if (!l) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <tuple>
+#include <vector>
 #include <string_view>
 
 #include "convert.h"
@@ -13,20 +14,23 @@ using system_info_node::Error;
 using system_info_node::Result;
 using system_info_node::status_of;
 
-// The memory group's properties are the kernel's own names, so they are set
-// from the list rather than from a field declaration.
+// The memory group's properties are the kernel's own names, so they are
+// defined from the list rather than from a field declaration: the values
+// first, then all the properties in one call.
 Result<napi_value> to_js(napi_env env, const MemoryCounters& memory) {
-  napi_value object;
-  napi_status status = napi_create_object(env, &object);
-  if (status != napi_ok) return Error{status_of(status), "Failed to create napi Object"};
+  std::vector<napi_property_descriptor> properties;
+  properties.reserve(memory.entries.size());
   for (const auto& [name, value] : memory.entries) {
     Result<napi_value> number = system_info_node::to_js(env, value);
     if (!number) return number;
-    status = napi_set_named_property(env, object, name.c_str(), *number);
-    if (status != napi_ok) {
-      return Error{status_of(status), "Failed to set property with field `" + name + "`"};
-    }
+    properties.push_back(napi_property_descriptor{name.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                                  *number, napi_default_jsproperty, nullptr});
   }
+  napi_value object;
+  napi_status status = napi_create_object(env, &object);
+  if (status != napi_ok) return Error{status_of(status), "Failed to create napi Object"};
+  status = napi_define_properties(env, object, properties.size(), properties.data());
+  if (status != napi_ok) return Error{status_of(status), "Failed to define the properties of a record"};
   return object;
 }
 

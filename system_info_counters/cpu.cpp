@@ -1,22 +1,14 @@
 // The cpu group: /proc/stat in seconds, and /proc/loadavg.
 #include "counters.h"
+#include "figures.h"
 #include "platform/loadavg.h"
 #include "platform/stat.h"
 
 namespace system_info_counters {
-namespace {
-
-std::optional<double> number(const std::optional<std::uint64_t>& n) {
-  if (!n) return std::nullopt;
-  return static_cast<double>(*n);
-}
-
-}  // namespace
-
 CpuCounters read_cpu(const platform::Os& os, const platform::StatFigures& stat) {
   CpuCounters c;
   double hz = ticks_per_second(os);
-  auto s = [hz](std::uint64_t ticks) { return static_cast<double>(ticks) / hz; };
+  auto s = [hz](std::uint64_t ticks) { return scaled(ticks, hz); };
   c.cpus.reserve(stat.processors.size());
   for (const platform::ProcessorLine& p : stat.processors) {
     const platform::CpuTimes t = p.times();

@@ -1,5 +1,6 @@
 // The disks group: /proc/diskstats in bytes and seconds.
 #include "counters.h"
+#include "figures.h"
 #include "platform/diskstats.h"
 
 namespace system_info_counters {
@@ -8,23 +9,12 @@ namespace {
 // The kernel counts in 512-byte sectors whatever the device's sector size.
 constexpr double kSectorBytes = 512;
 
-double seconds(std::uint64_t ms) { return static_cast<double>(ms) / 1000; }
-double count(std::uint64_t n) { return static_cast<double>(n); }
-
-std::optional<double> count(const std::optional<std::uint64_t>& n) {
-  if (!n) return std::nullopt;
-  return count(*n);
-}
-
 std::optional<double> bytes(const std::optional<std::uint64_t>& sectors) {
   if (!sectors) return std::nullopt;
-  return count(*sectors) * kSectorBytes;
+  return number(*sectors) * kSectorBytes;
 }
 
-std::optional<double> seconds(const std::optional<std::uint64_t>& ms) {
-  if (!ms) return std::nullopt;
-  return seconds(*ms);
-}
+constexpr double kMsPerSecond = 1000;
 
 }  // namespace
 
@@ -36,25 +26,25 @@ std::vector<DiskCounters> read_disks(const platform::Os& os) {
   for (platform::DiskStats& d : lines) {
     disks.push_back(DiskCounters{
         .device = std::move(d.device),
-        .major = count(d.major),
-        .minor = count(d.minor),
-        .readsCompleted = count(d.reads_completed),
-        .readsMerged = count(d.reads_merged),
-        .readBytes = count(d.sectors_read) * kSectorBytes,
-        .readSeconds = seconds(d.read_ms),
-        .writesCompleted = count(d.writes_completed),
-        .writesMerged = count(d.writes_merged),
-        .writtenBytes = count(d.sectors_written) * kSectorBytes,
-        .writeSeconds = seconds(d.write_ms),
-        .ioInProgress = count(d.in_progress),
-        .ioSeconds = seconds(d.io_ms),
-        .ioWeightedSeconds = seconds(d.weighted_io_ms),
-        .discardsCompleted = count(d.discards_completed),
-        .discardsMerged = count(d.discards_merged),
+        .major = number(d.major),
+        .minor = number(d.minor),
+        .readsCompleted = number(d.reads_completed),
+        .readsMerged = number(d.reads_merged),
+        .readBytes = number(d.sectors_read) * kSectorBytes,
+        .readSeconds = scaled(d.read_ms, kMsPerSecond),
+        .writesCompleted = number(d.writes_completed),
+        .writesMerged = number(d.writes_merged),
+        .writtenBytes = number(d.sectors_written) * kSectorBytes,
+        .writeSeconds = scaled(d.write_ms, kMsPerSecond),
+        .ioInProgress = number(d.in_progress),
+        .ioSeconds = scaled(d.io_ms, kMsPerSecond),
+        .ioWeightedSeconds = scaled(d.weighted_io_ms, kMsPerSecond),
+        .discardsCompleted = number(d.discards_completed),
+        .discardsMerged = number(d.discards_merged),
         .discardedBytes = bytes(d.sectors_discarded),
-        .discardSeconds = seconds(d.discard_ms),
-        .flushesCompleted = count(d.flushes_completed),
-        .flushSeconds = seconds(d.flush_ms),
+        .discardSeconds = scaled(d.discard_ms, kMsPerSecond),
+        .flushesCompleted = number(d.flushes_completed),
+        .flushSeconds = scaled(d.flush_ms, kMsPerSecond),
     });
   }
   return disks;

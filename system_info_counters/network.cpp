@@ -1,6 +1,7 @@
 // The network group: /proc/net/dev with each interface's state from
 // sys/class/net/<device>/.
 #include "counters.h"
+#include "figures.h"
 #include "platform/net_class.h"
 #include "platform/net_dev.h"
 
@@ -9,11 +10,6 @@ namespace {
 
 // `speed` is in Mbit/s: 10^6 / 8 bytes per second each.
 constexpr double kBytesPerMegabit = 125'000;
-
-std::optional<double> number(const std::optional<std::uint64_t>& value) {
-  if (!value) return std::nullopt;
-  return static_cast<double>(*value);
-}
 
 }  // namespace
 
@@ -28,7 +24,7 @@ std::vector<NetworkCounters> read_network(const platform::Os& os) {
     platform::LinkState link = platform::read_link_state(os, net, c.device, text);
     std::optional<double> speed = number(link.speed_mbps);
     if (speed) *speed *= kBytesPerMegabit;
-    auto d = [](std::uint64_t n) { return static_cast<double>(n); };
+    auto d = [](std::uint64_t n) { return number(n); };
     out.push_back(NetworkCounters{
         .device = std::move(c.device),
         .up = link.operstate == "up",

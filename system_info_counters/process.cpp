@@ -7,6 +7,7 @@
 #include <string>
 
 #include "counters.h"
+#include "figures.h"
 #include "platform/pid_io.h"
 #include "platform/pid_limits.h"
 #include "platform/pid_stat.h"
@@ -14,13 +15,6 @@
 
 namespace system_info_counters {
 namespace {
-
-double number(std::uint64_t n) { return static_cast<double>(n); }
-
-std::optional<double> number(const std::optional<std::uint64_t>& n) {
-  if (!n) return std::nullopt;
-  return static_cast<double>(*n);
-}
 
 double page_size(const platform::Os& os) {
   long page = os.sysconf(_SC_PAGESIZE);

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cerrno>
-#include <condition_variable>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -32,8 +32,22 @@ struct SpaceQuestion::State {
   const platform::Os* os = nullptr;
   std::string key;
   std::string path;
+  // A condition variable on the monotonic clock, made with the C library's
+  // own calls: libstdc++'s wait_until on steady_clock calls
+  // pthread_cond_clockwait, which glibc has only from 2.30 on.
+  State() {
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(&answered, &attr);
+    pthread_condattr_destroy(&attr);
+  }
+  ~State() { pthread_cond_destroy(&answered); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
   std::mutex mutex;
-  std::condition_variable answered;
+  pthread_cond_t answered;
   bool done = false;
   // Set when a caller stopped waiting: later callers do not wait again.
   bool overdue = false;
@@ -73,7 +87,7 @@ void finish(const std::shared_ptr<SpaceQuestion::State>& q, SpaceAnswer answer) 
     q->answer = answer;
     q->done = true;
   }
-  q->answered.notify_all();
+  pthread_cond_broadcast(&q->answered);
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   auto it = r.outstanding.find(q->key);
@@ -138,7 +152,17 @@ SpaceQuestion SpaceQuestion::begin(const platform::Os& os, const std::string& mo
 SpaceAnswer SpaceQuestion::await(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock<std::mutex> lock(state_->mutex);
   if (!state_->done && !state_->overdue) {
-    state_->answered.wait_until(lock, deadline, [&] { return state_->done; });
+    // steady_clock is CLOCK_MONOTONIC on Linux.
+    auto since_epoch = deadline.time_since_epoch();
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
+    struct timespec until {};
+    until.tv_sec = static_cast<time_t>(seconds.count());
+    until.tv_nsec = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count());
+    while (!state_->done) {
+      int waited = pthread_cond_timedwait(&state_->answered, lock.mutex()->native_handle(), &until);
+      if (waited == ETIMEDOUT) break;
+    }
   }
   if (state_->done) return state_->answer;
   state_->overdue = true;

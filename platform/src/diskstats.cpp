@@ -28,11 +28,7 @@ std::optional<DiskStats> parse_line(std::string_view line) {
       &d.writes_completed, &d.writes_merged,  &d.sectors_written, &d.write_ms,
       &d.in_progress,     &d.io_ms,           &d.weighted_io_ms,
   };
-  for (std::uint64_t* slot : required) {
-    std::optional<std::uint64_t> value = parse_u64(take_word(line));
-    if (!value) return std::nullopt;
-    *slot = *value;
-  }
+  if (!take_u64_words(line, required)) return std::nullopt;
   std::array<std::optional<std::uint64_t>*, 6> newer = {
       &d.discards_completed, &d.discards_merged,   &d.sectors_discarded,
       &d.discard_ms,         &d.flushes_completed, &d.flush_ms,

@@ -21,11 +21,7 @@ std::optional<NetDevCounters> parse_line(std::string_view line) {
       &c.transmit_bytes,  &c.transmit_packets,  &c.transmit_errors,     &c.transmit_dropped,
       &c.transmit_fifo,   &c.transmit_collisions, &c.transmit_carrier,  &c.transmit_compressed,
   };
-  for (std::uint64_t* slot : columns) {
-    std::optional<std::uint64_t> value = parse_u64(take_word(rest));
-    if (!value) return std::nullopt;
-    *slot = *value;
-  }
+  if (!take_u64_words(rest, columns)) return std::nullopt;
   c.device = std::string(name);
   return c;
 }

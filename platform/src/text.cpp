@@ -16,6 +16,15 @@ std::optional<std::uint64_t> parse_u64(std::string_view text) {
   return value;
 }
 
+bool take_u64_words(std::string_view& text, std::span<std::uint64_t* const> slots) {
+  for (std::uint64_t* slot : slots) {
+    std::optional<std::uint64_t> value = parse_u64(take_word(text));
+    if (!value) return false;
+    *slot = *value;
+  }
+  return true;
+}
+
 std::optional<double> parse_double(std::string_view text) {
   // from_chars takes a '-', strtod no sign after the '+'.
   if (!text.empty() && text.front() == '+') {

@@ -328,3 +328,70 @@ test('no call starts a process', (t) => {
   assert.equal(execs.length, 1, execs.join('\n'));
   assert.deepEqual(forks, []);
 });
+
+test('worker threads load the module each and read the same record shape', async () => {
+  const { Worker } = require('node:worker_threads');
+  const source = `
+    const { parentPort, workerData } = require('node:worker_threads');
+    const { readCounters } = require(workerData);
+    const c = readCounters(['host', 'disks', 'filesystems']);
+    parentPort.postMessage({ keys: Object.keys(c), nodename: c.host.nodename, disks: c.disks.map((d) => d.device), mounts: c.filesystems.length });`;
+  const replies = await Promise.all(Array.from({ length: 6 }, () => new Promise((resolve, reject) => {
+    const w = new Worker(source, { eval: true, workerData: ENTRY });
+    w.once('message', resolve);
+    w.once('error', reject);
+  })));
+  const own = readCounters(['host', 'disks', 'filesystems']);
+  for (const reply of replies) {
+    assert.deepEqual(reply.keys, ['filesystems', 'disks', 'host']);
+    assert.equal(reply.nodename, own.host.nodename);
+    assert.deepEqual(reply.disks, own.disks.map((d) => d.device));
+    assert.equal(reply.mounts, own.filesystems.length);
+  }
+});
+
+// A FUSE mount of type fuse.sshfs whose daemon never answers: this process
+// holds /dev/fuse and replies to nothing, so a statvfs of it blocks until
+// the descriptor is closed. All in a private mount namespace.
+const HANGING_MOUNT_CHILD = `
+  const fs = require('node:fs');
+  const { spawnSync } = require('node:child_process');
+  const dir = process.argv[1];
+  const fd = fs.openSync('/dev/fuse', 'r+');
+  const mount = spawnSync('mount', ['-t', 'fuse.sshfs', '-o', 'fd=3,rootmode=40000,user_id=0,group_id=0', 'gone:/export', dir],
+    { stdio: ['ignore', 'ignore', 'pipe', fd] });
+  if (mount.status !== 0) { console.log(JSON.stringify({ skip: String(mount.stderr).trim() })); process.exit(0); }
+  const read = (timeout) => readCounters(['filesystems'], { filesystemTimeout: timeout }).filesystems;
+  const first = read(100);
+  // Still hanging: answered at once, however long the deadline (a new
+  // question would keep this call for 24 days).
+  const second = read(2147483647);
+  fs.closeSync(fd);
+  // The daemon gone, the first question returns and the mount is asked again.
+  let third;
+  for (let i = 0; i < 500; i++) {
+    third = read(100);
+    if (third.find((f) => f.mountPoint === dir).error !== 'timeout') break;
+    Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 10);
+  }
+  console.log(JSON.stringify({ first, second, third }));
+`;
+
+test('a network file system that does not answer is marked "timeout", not asked again until it returns', (t) => {
+  if (process.getuid() !== 0) return t.skip('needs root for a private mount namespace and a FUSE mount');
+  if (!fs.existsSync('/dev/fuse')) return t.skip('no /dev/fuse');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'counters-fuse-'));
+  const run = spawnSync('unshare', ['--mount', '--propagation', 'private', '--', process.execPath, '-e',
+    `const { readCounters } = require(${JSON.stringify(ENTRY)});\n${HANGING_MOUNT_CHILD}`, dir], { encoding: 'utf8', timeout: 60_000 });
+  fs.rmdirSync(dir);
+  if (run.error || run.status !== 0) return t.skip(`no mount namespace here: ${run.error ?? run.stderr.trim()}`);
+  const out = JSON.parse(run.stdout);
+  if (out.skip) return t.skip(`cannot mount FUSE here: ${out.skip}`);
+  const of = (list) => list.find((f) => f.mountPoint === dir);
+  const expected = { device: 'gone:/export', mountPoint: dir, fsType: 'fuse.sshfs', readOnly: false };
+  assert.deepEqual(of(out.first), { ...expected, error: 'timeout' });
+  assert.deepEqual(of(out.second), { ...expected, error: 'timeout' });
+  assert.deepEqual(of(out.third), { ...expected, error: 'ENOTCONN' });
+  // The other mounts are reported all the same.
+  for (const list of [out.first, out.second]) assert.ok(of(list) && list.find((f) => f.mountPoint === '/').sizeBytes > 0);
+});

@@ -211,7 +211,6 @@ std::string reason_prefix(const std::string& function) {
       {"napi_get_null", "Failed to convert null into a JavaScript value"},
       {"napi_create_string_utf8", "Failed to convert string into a JavaScript value"},
       {"napi_define_properties", "Failed to define the properties of a record"},
-      {"napi_set_named_property", "Failed to set property with field `"},
       {"napi_set_element", "Failed to set element with index `"},
   };
   auto it = kReasons.find(function);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -128,6 +129,11 @@ constexpr std::uint64_t fold_decimal(std::string_view digits) {
   for (char c : digits) value = value * 10 + (static_cast<unsigned char>(c) - std::uint64_t{'0'});
   return value;
 }
+
+// Takes the next blank-separated word of `text` into each of `slots` in
+// turn, as parse_u64 reads it; false at the first word that is missing or
+// no such number (the slots before it are filled, `text` is past it).
+bool take_u64_words(std::string_view& text, std::span<std::uint64_t* const> slots);
 
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
