@@ -3,4 +3,4 @@
 // The add-on: built from source at install (build/Release) or the prebuilt
 // binary of prebuilds/, as lib/binary.js finds and checks it. index.mjs hands
 // the same object to `import`.
-module.exports = require('./lib/binary.js').load();
+module.exports = require('./lib/binary.js').load('system_info_node');

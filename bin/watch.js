@@ -4,12 +4,85 @@
 // interval and on every resize of the terminal. The figures come from the
 // promise form of the add-on, so the sampling sleeps (200 ms for the
 // processor, 100 ms for the interfaces) run on worker threads and the view
-// keeps answering keys and signals. Without a terminal it prints one plain
-// report per interval; with --json one JSON object per line per interval.
+// keeps answering keys and signals. What happened in the last interval (the
+// bytes the disks moved, the processes that used the processor) is the
+// difference of two readings of the counters. Without a terminal it prints
+// one plain report per interval; with --json one JSON object per line per
+// interval.
 
-const { blockDeviceBytes } = require('../lib/disk-activity.js');
+const { performance } = require('node:perf_hooks');
+
 const info = require('../lib/promises.js');
 const { visible, width, cut, padEnd, padStart } = require('./text.js');
+
+// ---------------------------------------------------------------- activity
+
+// A partition's name is its disk's name and its number, with a 'p' between
+// when the disk's name ends in a digit (sda1, nvme0n1p1, mmcblk0p2), the
+// kernel's own rule; nvme0n10 is another disk, not a partition of nvme0n1.
+function isPartition(name, names) {
+  for (let i = name.length - 1; i > 0; i--) {
+    const disk = name.slice(0, i);
+    if (names.has(disk) && (/\d$/.test(disk) ? /^p\d+$/ : /^\d+$/).test(name.slice(i))) return true;
+  }
+  return false;
+}
+
+// The whole disks of a counters disks list: a partition's bytes are counted
+// in its disk already, and loop, RAM and compressed-RAM devices are not
+// storage.
+function wholeDisks(disks) {
+  const names = new Set(disks.map((d) => d.device));
+  return disks.filter((d) => !/^(loop|ram|zram)/.test(d.device) && !isPartition(d.device, names));
+}
+
+// The bytes the whole disks read and wrote between two disks lists. A disk
+// is the same disk while its name and number stay; one that appeared counts
+// from 0, one that went is left out.
+function diskActivity(before, after) {
+  const earlier = new Map(before.map((d) => [`${d.device} ${d.major}:${d.minor}`, d]));
+  let read = 0;
+  let written = 0;
+  for (const d of wholeDisks(after)) {
+    const e = earlier.get(`${d.device} ${d.major}:${d.minor}`);
+    read += Math.max(0, d.readBytes - (e?.readBytes ?? 0));
+    written += Math.max(0, d.writtenBytes - (e?.writtenBytes ?? 0));
+  }
+  return { read, written };
+}
+
+const cpuSeconds = (p) => p.cpuUserSeconds + p.cpuSystemSeconds;
+
+// The processes that used the processor between two processes lists taken
+// `seconds` apart: the user and system seconds each used, ÷ the interval, as
+// a percent of one CPU rounded to a tenth, the busiest first (the lower pid
+// first among equals). A pid is the same process while its start time stays;
+// one that started in the interval counts from its start, one that ended is
+// left out, and one that used nothing is not listed.
+function topProcesses(before, after, seconds) {
+  const earlier = new Map(before.map((p) => [p.pid, p]));
+  const used = [];
+  for (const p of after) {
+    const e = earlier.get(p.pid);
+    const busy = cpuSeconds(p) - (e && e.startTime === p.startTime ? cpuSeconds(e) : 0);
+    if (busy > 0) used.push({ pid: p.pid, name: p.name, percent: (busy / seconds) * 100 });
+  }
+  used.sort((a, b) => b.percent - a.percent || a.pid - b.pid);
+  return used.map((p) => ({ ...p, percent: Math.round(p.percent * 10) / 10 }));
+}
+
+// What happened between two readings of the counters ({ at: seconds,
+// disks, processes }): `io`, the disks' bytes, and `top`, the processes by
+// their use of the processor; each null without two readings to compare.
+function activity(before, after) {
+  if (!before || !after || !(after.at > before.at)) return { io: null, top: null };
+  return {
+    io: before.disks && after.disks ? diskActivity(before.disks, after.disks) : null,
+    top: before.processes && after.processes ? topProcesses(before.processes, after.processes, after.at - before.at) : null,
+  };
+}
+
+// ---------------------------------------------------------------- screen
 
 const ESC = '\x1b[';
 const ENTER = `${ESC}?1049h${ESC}?25l`; // alternate screen, cursor hidden
@@ -99,54 +172,81 @@ function diskLine(s, columns) {
   ]);
 }
 
-// The interface table: the name column and as many of the figure columns as
-// fit, each column as wide as its widest cell.
+// A table: the name column and as many of the figure columns as fit, each
+// column as wide as its widest cell.
+const NAME_WIDTH = 16;
+
+function tableLines(heading, items, name, figureColumns, columns) {
+  const names = items.map((i) => cut(visible(name(i)), NAME_WIDTH));
+  let used = Math.min(columns, NAME_WIDTH);
+  const shown = [];
+  for (const c of figureColumns) {
+    const w = Math.max(c.width, ...items.map((i) => c.value(i).length));
+    if (used + 1 + w > columns) break;
+    used += 1 + w;
+    shown.push({ ...c, width: w });
+  }
+  const row = (text, cells) => cut(padEnd(text, NAME_WIDTH), columns) + cells.map((cell, k) => ` ${padStart(cell, shown[k].width)}`).join('');
+  return [row(heading, shown.map((c) => c.head)), ...items.map((i, n) => row(names[n], shown.map((c) => c.value(i))))];
+}
+
 const INTERFACE_COLUMNS = [
   { head: 'upload KiB/s', value: (i) => i.upload.toFixed(2), width: 14 },
   { head: 'download KiB/s', value: (i) => i.download.toFixed(2), width: 16 },
   { head: 'sent MiB', value: (i) => i.totalUpload.toFixed(2), width: 10 },
   { head: 'received MiB', value: (i) => i.totalDownload.toFixed(2), width: 14 },
 ];
-const NAME_WIDTH = 16;
 
-function interfaceLines(interfaces, columns) {
-  const names = interfaces.map((i) => cut(visible(i.name), NAME_WIDTH));
-  let used = Math.min(columns, NAME_WIDTH);
-  const shown = [];
-  for (const c of INTERFACE_COLUMNS) {
-    const w = Math.max(c.width, ...interfaces.map((i) => c.value(i).length));
-    if (used + 1 + w > columns) break;
-    used += 1 + w;
-    shown.push({ ...c, width: w });
-  }
-  const row = (name, cells) => cut(padEnd(name, NAME_WIDTH), columns) + cells.map((cell, k) => ` ${padStart(cell, shown[k].width)}`).join('');
-  return [
-    row('interface', shown.map((c) => c.head)),
-    ...interfaces.map((i, n) => row(names[n], shown.map((c) => c.value(i)))),
-  ];
-}
+const PROCESS_COLUMNS = [
+  { head: 'pid', value: (p) => String(p.pid), width: 7 },
+  { head: 'cpu %', value: (p) => p.percent.toFixed(1), width: 7 },
+];
 
 // The screen of one sample: at most `rows` lines of at most `columns`
 // columns. The title and the processor, memory and swap lines come first and
-// always; when not all fits, the blank lines go, then the interfaces at the
-// end of the list, then the rest from the bottom up.
+// always, the processes last, as many of the busiest as fit. When not all
+// fits, the blank lines stay while all but the processes fit with them and
+// one process; else they go, then the processes from the bottom up, then the
+// interfaces at the end of the list, then the rest from the bottom up. A
+// table heading without a row under it is left out.
 function screen(s, { seconds, columns, rows = Infinity }) {
   const essential = [title(s, seconds, columns), ...usageLines(s, columns)];
   const more = [diskLine(s, columns)];
   if (s.active) {
     more.push(fit(columns, ['active   ', cuttable(s.active.name), ...s.active.ipInfo.map((a) => `  ${a.ipAddress}/${a.netmask}`)]));
   }
-  const table = s.interfaces.length > 0 ? interfaceLines(s.interfaces, columns) : [];
-  const full = [essential[0], '', ...essential.slice(1), ...more, ...(table.length ? ['', ...table] : [])];
-  if (full.length <= rows) return full.map(visible);
-  const compact = [...essential, ...more, ...table].slice(0, Math.max(0, rows));
-  // A table heading without a row under it says nothing.
-  if (table.length > 0 && compact.length === essential.length + more.length + 1) compact.pop();
+  const tables = [];
+  if (s.interfaces.length > 0) tables.push(tableLines('interface', s.interfaces, (i) => i.name, INTERFACE_COLUMNS, columns));
+  if (s.top?.length > 0) tables.push(tableLines('process', s.top, (p) => p.name, PROCESS_COLUMNS, columns));
+  const spaced = [essential[0], '', ...essential.slice(1), ...more, ...tables.flatMap((t) => ['', ...t])];
+  const processRows = s.top?.length > 0 ? s.top.length : 0;
+  if (spaced.length <= rows) return spaced.map(visible);
+  if (processRows > 0 && spaced.length - processRows + 1 <= rows) return spaced.slice(0, rows).map(visible);
+  const compact = [...essential, ...more, ...tables.flat()].slice(0, Math.max(0, rows));
+  let heading = essential.length + more.length;
+  for (const t of tables) {
+    if (compact.length === heading + 1) compact.pop();
+    heading += t.length;
+  }
   return compact.map(visible);
 }
 
-// One sample of everything the view shows.
-async function sample(previousDisk) {
+// The counters the view takes the interval's activity from, read at `at`
+// seconds of a monotonic clock; null when they cannot be read, and the view
+// goes on without them.
+async function reading() {
+  const at = performance.now() / 1000;
+  try {
+    const { disks, processes } = await info.readCounters(['disks', 'processes']);
+    return { at, disks, processes };
+  } catch {
+    return null;
+  }
+}
+
+// One sample of everything the view shows. The counters are read after the
+// sampling calls, so that two readings are an interval apart.
+async function sample(previous) {
   const [cpu, memory, disk, interfaces, active] = await Promise.all([
     info.getCpuInfo(),
     info.getMemoryInfo(),
@@ -154,19 +254,16 @@ async function sample(previousDisk) {
     info.getNetworkInfo(),
     info.getCurrentNetwork(),
   ]);
-  const diskNow = blockDeviceBytes();
-  const io =
-    diskNow && previousDisk
-      ? { read: Math.max(0, diskNow.read - previousDisk.read), written: Math.max(0, diskNow.written - previousDisk.written) }
-      : null;
-  return { time: new Date(), cpu, memory, disk, io, interfaces, active, diskNow };
+  const counters = await reading();
+  return { time: new Date(), cpu, memory, disk, ...activity(previous, counters), interfaces, active, counters };
 }
 
 function watch({ seconds = 1, json = false, out = process.stdout } = {}) {
   const live = !json && out.isTTY;
   let stopped = false;
   let timer = null;
-  let previousDisk = blockDeviceBytes();
+  // The first interval's activity is measured from the start.
+  let previous = reading();
   let last = null;
 
   const stop = (code) => {
@@ -211,7 +308,7 @@ function watch({ seconds = 1, json = false, out = process.stdout } = {}) {
     const started = Date.now();
     let s;
     try {
-      s = await sample(previousDisk);
+      s = await sample(await previous);
     } catch (err) {
       if (live) out.write(LEAVE);
       process.stderr.write(`system-info: ${err.message}\n`);
@@ -219,10 +316,10 @@ function watch({ seconds = 1, json = false, out = process.stdout } = {}) {
       return;
     }
     if (stopped) return;
-    previousDisk = s.diskNow ?? previousDisk;
+    previous = s.counters;
     last = s;
     if (json) {
-      const { diskNow, ...record } = s;
+      const { counters, ...record } = s;
       out.write(`${JSON.stringify(record)}\n`);
     } else if (live) {
       draw();
@@ -234,4 +331,4 @@ function watch({ seconds = 1, json = false, out = process.stdout } = {}) {
   tick();
 }
 
-module.exports = { watch, screen };
+module.exports = { watch, screen, activity, wholeDisks };

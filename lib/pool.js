@@ -2,9 +2,10 @@
 
 // A pool of worker threads that calls functions of modules by name and
 // hands back promises. The functions are synchronous and some of them wait
-// (a 200 ms sample, a child process), so the pool keeps two lanes of
-// workers: calls that wait run in the waiting lane, every other call in the
-// reading lane, and a call never queues behind a call of the other lane.
+// (a 200 ms sample, a child process), so the pool keeps lanes of workers:
+// calls that wait run in the waiting lane, every other call in the reading
+// lane, a module may name lanes of its own for some functions, and a call
+// never queues behind a call of another lane.
 //
 // Within a lane a call takes an idle worker, else a new one while the lane
 // is below its size, else the worker with the fewest calls in flight, where
@@ -61,27 +62,40 @@ function pickWorker(lane) {
   return lane.workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
 }
 
-// `modules`: [{ file, waiting: [names] }], each file an absolute path the
-// workers `require`, `waiting` the functions of it that sleep or wait for a
-// child process. Returns every function the modules export, in their order,
+// `modules`: [{ file, waiting: [names], lanes: { name: lane } }], each file
+// an absolute path the workers `require`, `waiting` the functions of it that
+// sleep or wait for a child process, `lanes` functions given a lane of
+// their own name. Returns every function the modules export, in their order,
 // as functions of the same name returning promises. Serving one more module
-// is one more entry. The options bound the lanes.
-function createPool(modules, { waitingWorkers = 4, readingWorkers = 2 } = {}) {
+// is one more entry. The options bound the lanes: `waitingWorkers`,
+// `readingWorkers`, and `lanes` the sizes of the named lanes.
+function createPool(modules, { waitingWorkers = 4, readingWorkers = 2, lanes: sizes = {} } = {}) {
   const lanes = { waiting: lane(waitingWorkers), reading: lane(readingWorkers) };
+  for (const [name, size] of Object.entries(sizes)) lanes[name] = lane(size);
   let nextId = 0;
   const functions = {};
-  for (const { file, waiting = [] } of modules) {
-    const chosen = new Set(waiting);
+  for (const { file, waiting = [], lanes: named = {} } of modules) {
+    const chosen = new Map([...waiting.map((name) => [name, 'waiting']), ...Object.entries(named)]);
     for (const name of Object.keys(require(file))) {
-      const inLane = chosen.has(name) ? lanes.waiting : lanes.reading;
+      const laneName = chosen.get(name) ?? 'reading';
+      const inLane = Object.hasOwn(lanes, laneName) ? lanes[laneName] : undefined;
+      if (!inLane) throw new Error(`createPool: ${name} is given the lane ${laneName}, which has no size`);
       functions[name] = {
         [name]: (...args) =>
           new Promise((resolve, reject) => {
             const entry = pickWorker(inLane);
             const id = nextId++;
+            // An argument the structured clone refuses (a function, a
+            // symbol) rejects the call; the worker is not left holding the
+            // process open for an answer that never comes.
+            try {
+              entry.worker.postMessage({ id, file, name, args });
+            } catch (err) {
+              reject(err);
+              return;
+            }
             entry.pending.set(id, { resolve, reject });
             entry.worker.ref();
-            entry.worker.postMessage({ id, file, name, args });
           }),
       }[name];
     }

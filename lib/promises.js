@@ -1,26 +1,37 @@
 'use strict';
 
-// The nine functions of the add-on as promises, served by worker threads so
-// that the calling thread never waits: getCpuInfo() sleeps 200 ms, the
-// network calls 100 ms and getGpuInfo() may wait for lspci, on a worker. Each
+// The nine functions of the add-on and the counters' readCounters as
+// promises, served by worker threads so that the calling thread never waits:
+// getCpuInfo() sleeps 200 ms, the network calls 100 ms, getGpuInfo() may wait
+// for lspci and readCounters() for a network file system, on a worker. Each
 // promise resolves with exactly what the synchronous call returns (a
 // structured clone keeps property order, Date values and null) or rejects
-// with an Error of the same message and code.
+// with an Error of the same type, message and code.
 //
-// The calls that wait run on up to four workers of their own, the others on
-// up to two more (lib/pool.js), so a quick call never queues behind a sample.
+// Three lanes of workers (lib/pool.js): the calls that sample or wait for a
+// child on up to four, readCounters on up to two of its own (it may wait up
+// to its filesystemTimeout on a network file system that does not answer,
+// and a scrape should not queue behind a 200 ms sample either), the others
+// on up to two more, so a quick call never queues behind a slow one.
+
+const { types } = require('node:util');
 
 const { createPool } = require('./pool.js');
 
 const addon = require('../index.js');
+const counters = require('./counters.js');
 
-const pool = createPool([
-  { file: require.resolve('../index.js'), waiting: ['getCpuInfo', 'getGpuInfo', 'getNetworkInfo', 'getCurrentNetwork'] },
-]);
+const pool = createPool(
+  [
+    { file: require.resolve('../index.js'), waiting: ['getCpuInfo', 'getGpuInfo', 'getNetworkInfo', 'getCurrentNetwork'] },
+    { file: require.resolve('./counters.js'), lanes: { readCounters: 'counters' } },
+  ],
+  { lanes: { counters: 2 } },
+);
 
-// The only function that reads an argument. One that is not a Number is
-// refused by the synchronous call before it reads anything, so that call is
-// made here and its Error becomes the rejection, exactly as thrown.
+// One argument that is not a Number is refused by the synchronous call
+// before it reads anything, so that call is made here and its Error becomes
+// the rejection, exactly as thrown.
 function getProcessInfo(pid) {
   if (typeof pid !== 'number') {
     try {
@@ -32,4 +43,35 @@ function getProcessInfo(pid) {
   return pool.getProcessInfo(pid);
 }
 
-module.exports = { ...pool, getProcessInfo };
+const GROUPS = new Set(['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes']);
+
+// The groups as the synchronous call reads them, element by element, when
+// they are left out or a true array (not a proxy of one) of group names;
+// else null.
+function plainGroups(groups) {
+  if (groups === undefined) return undefined;
+  if (!Array.isArray(groups) || types.isProxy(groups)) return null;
+  const copy = Array.from({ length: groups.length }, (_, i) => groups[i]);
+  return copy.every((g) => typeof g === 'string' && GROUPS.has(g)) ? copy : null;
+}
+
+// The synchronous call checks the groups, then the options, before it reads.
+// Groups it would refuse go to it here, so its Error is the rejection (were
+// it to take them after all, its record would be the value). The options
+// are checked by the call itself asked for no group, which reads nothing.
+// What the worker is sent is what the call read: the groups element by
+// element and the one option, so an accessor (of a class, say) is not lost
+// in the structured clone.
+function readCounters(groups, options) {
+  const copy = plainGroups(groups);
+  try {
+    if (copy === null) return Promise.resolve(counters.readCounters(groups, options));
+    counters.readCounters([], options);
+  } catch (err) {
+    return Promise.reject(err);
+  }
+  const filesystemTimeout = options?.filesystemTimeout;
+  return pool.readCounters(copy, filesystemTimeout === undefined ? undefined : { filesystemTimeout });
+}
+
+module.exports = { ...pool, getProcessInfo, readCounters };

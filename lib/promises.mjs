@@ -14,4 +14,5 @@ export const {
   getProcessInfo,
   getCurrentNetwork,
   getCurrentProcessInfo,
+  readCounters,
 } = promises;

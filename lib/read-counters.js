@@ -2,16 +2,9 @@
 
 // The counters record read off the calling thread, for the exporters: a
 // scrape or a collection then never blocks the event loop, however long a
-// network file system takes to answer. The package's worker pool serves the
-// reads (up to two at once; a worker holds the process open only while a
-// read is in flight).
-//
-// When the promise form (lib/promises.js) serves readCounters, this file
-// becomes the one line `module.exports = { readCounters: require('./promises.js').readCounters };`.
+// network file system takes to answer. The promise form serves the reads,
+// on the workers of its counters lane (up to two reads at once), so the
+// process has one pool whatever it uses. Tests replace `readCounters` here
+// to fail or slow the exporters' reads.
 
-const { createPool } = require('./pool.js');
-
-module.exports = createPool([{ file: require.resolve('./counters.js'), waiting: ['readCounters'] }], {
-  waitingWorkers: 2,
-  readingWorkers: 0,
-});
+module.exports = { readCounters: require('./promises.js').readCounters };

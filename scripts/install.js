@@ -1,37 +1,41 @@
 'use strict';
 
-// The package's install step. The binary the loader would use (a prebuilt one
-// from prebuilds/, or an earlier build from source) is loaded once in a child
-// process; when that works nothing more is done, so a machine without CMake
-// or a compiler installs the package. Otherwise, or when the user asks for it
+// The package's install step. For every native module, the files the loader
+// would try (an earlier build from source, then the prebuilt binaries that
+// fit) are checked and loaded once in a child process, in the loader's
+// order; when one works for every module, nothing more is done, so a machine
+// without CMake or a compiler installs the package. Otherwise (musl libc,
+// another processor, a damaged file), or when the user asks for it
 // (`npm install --build-from-source`), the add-on is built from source with
 // cmake-js, after checking that the tools it needs are on PATH, so that a
-// machine lacking them gets a list of what to install instead of a CMake
-// error.
+// machine lacking them gets the command that installs them on its
+// distribution instead of a CMake error. Off Linux nothing is built: the
+// package reads Linux's /proc and /sys, and its functions throw there.
 
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { ROOT, locate, problemOf } = require('../lib/binary.js');
+const { ROOT, NATIVE_MODULES, choose, noBinaryReason, notLinux } = require('../lib/binary.js');
 
 const say = (text) => process.stderr.write(`system_info_node: ${text}\n`);
 
-// Why the binary the loader would pick does not serve here, or null when it
-// loads. The trial load runs in a child, so a binary that crashes the
-// dynamic loader ends the child only.
-function unusable() {
-  let file;
-  try {
-    file = locate();
-  } catch {
-    return `no prebuilt binary for ${process.platform}-${process.arch} with this C library`;
-  }
-  const problem = problemOf(file);
-  if (problem !== null) return `${file} ${problem}`;
+// A trial load in a child, so that a binary that crashes the dynamic loader
+// ends the child only.
+function trialLoad(file) {
   const trial = spawnSync(process.execPath, ['-e', 'require(process.argv[1])', file], { encoding: 'utf8' });
-  if (trial.status === 0) return null;
-  const why = trial.signal ?? trial.stderr.split('\n').find((line) => line.startsWith('Error')) ?? `exit ${trial.status}`;
-  return `${file} does not load: ${why}`;
+  if (trial.status === 0) return {};
+  return { why: trial.signal ?? trial.stderr.split('\n').find((line) => line.startsWith('Error')) ?? `exit ${trial.status}` };
+}
+
+// The file each module would load from, or the reason one does not serve.
+function usable() {
+  const files = [];
+  for (const { name } of NATIVE_MODULES) {
+    const { file, refused } = choose(name, trialLoad);
+    if (file === null) return { reason: noBinaryReason(refused) };
+    files.push(file);
+  }
+  return { files };
 }
 
 function onPath(name) {
@@ -60,14 +64,45 @@ function missingTools() {
   return wanted.filter((tool) => !tool.names.some(onPath)).map((tool) => `${tool.what} (${tool.names.join(', ')})`);
 }
 
+// The command installing the build tools, per family of distributions (the
+// ID and ID_LIKE words of /etc/os-release).
+const BUILD_PACKAGES = [
+  { family: ['alpine'], label: 'Alpine', command: 'apk add build-base cmake' },
+  { family: ['debian', 'ubuntu'], label: 'Debian, Ubuntu', command: 'apt-get install cmake make g++' },
+  { family: ['rhel', 'fedora', 'centos'], label: 'Fedora, RHEL', command: 'dnf install cmake make gcc-c++' },
+  { family: ['suse', 'opensuse'], label: 'openSUSE, SLES', command: 'zypper install cmake make gcc-c++' },
+  { family: ['arch'], label: 'Arch Linux', command: 'pacman -S cmake make gcc' },
+];
+
+// What to run to get the build tools on the distribution /etc/os-release
+// (its text) describes: its own family's command, else all of them.
+function installCommand(osRelease) {
+  const field = (key) => {
+    const m = new RegExp(`^${key}=(["']?)(.*)\\1\\s*$`, 'm').exec(osRelease ?? '');
+    return m ? m[2].toLowerCase().split(/\s+/).filter(Boolean) : [];
+  };
+  const ids = [...field('ID'), ...field('ID_LIKE')];
+  const row = ids.map((id) => BUILD_PACKAGES.find((r) => r.family.includes(id))).find(Boolean);
+  if (row) return row.command;
+  return BUILD_PACKAGES.map((r) => `${r.label}: ${r.command}`).join('; ');
+}
+
+function readOsRelease() {
+  for (const file of ['/etc/os-release', '/usr/lib/os-release']) {
+    try {
+      return fs.readFileSync(file, 'utf8');
+    } catch {}
+  }
+  return null;
+}
+
 function buildFromSource(reason) {
   const missing = missingTools();
   if (missing.length > 0) {
     say(
       `${reason}, and building the add-on from source needs tools not found on PATH:\n` +
         missing.map((tool) => `  - ${tool}\n`).join('') +
-        'Install them (Debian, Ubuntu: apt-get install cmake make g++; Fedora, RHEL: dnf install cmake make gcc-c++; ' +
-        'Alpine: apk add cmake make g++), then run `npm rebuild system_info_node`.',
+        `Install them (${installCommand(readOsRelease())}), then run \`npm rebuild system_info_node\`.`,
     );
     return 1;
   }
@@ -78,20 +113,26 @@ function buildFromSource(reason) {
     say('the build from source failed (its output is above); `npm rebuild system_info_node` runs it again');
     return 1;
   }
-  const after = unusable();
-  if (after !== null) {
-    say(`the binary built from source does not serve: ${after}`);
+  const after = usable();
+  if (after.reason !== undefined) {
+    say(`the binary built from source does not serve: ${after.reason}`);
     return 1;
   }
   return 0;
 }
 
 function main() {
+  if (process.platform !== 'linux') {
+    say(`nothing to build: ${notLinux()}, so its functions throw an Error here`);
+    return 0;
+  }
   if (process.env.npm_config_build_from_source === 'true') return buildFromSource('a build from source was asked for');
-  const reason = unusable();
-  if (reason !== null) return buildFromSource(reason);
-  say(`${path.relative(ROOT, locate())} loads here; nothing to build`);
+  const { files, reason } = usable();
+  if (reason !== undefined) return buildFromSource(reason);
+  say(`${files.map((file) => path.relative(ROOT, file)).join(', ')} ${files.length === 1 ? 'loads' : 'load'} here; nothing to build`);
   return 0;
 }
 
-process.exitCode = main();
+if (require.main === module) process.exitCode = main();
+
+module.exports = { installCommand };

@@ -87,6 +87,32 @@ TEST(CpuInfo, RaspberryPi4) {
   EXPECT_EQ(info.logicalCores, 4u);
 }
 
+TEST(CpuInfo, ArmServers) {
+  // Cloud servers on 64-bit ARM, as their /proc/cpuinfo reads: codes
+  // instead of a model name, no cpufreq in the virtual machine, no physical
+  // id lines; the clock comes from BogoMIPS.
+  struct Case {
+    const char* fixture;
+    const char* model;
+    float frequency;
+  };
+  const Case cases[] = {
+      {"aws-graviton2", "Neoverse-N1", 0.243f},  // m6g.large: BogoMIPS 243.75, whole MHz
+      {"aws-graviton3", "Neoverse-V1", 2.1f},    // c7g.large: BogoMIPS 2100.00
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    test::TimedOs os(test::fixture(c.fixture));
+    os.set_affinity(2);
+    CpuInfo info = CpuInfo::default_(os);
+    EXPECT_EQ(info.modelName, c.model);
+    EXPECT_EQ(info.frequency, c.frequency);
+    EXPECT_EQ(info.physicalCores, 2u);
+    EXPECT_EQ(info.logicalCores, 2u);
+    EXPECT_EQ(info.usage, 0.0f);  // the same counters twice
+  }
+}
+
 TEST(CpuInfo, FrequencyInGigahertzSinglePrecision) {
   struct Case {
     const char* khz;

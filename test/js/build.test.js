@@ -1,36 +1,42 @@
 'use strict';
 
-// The binary the loader picks: the build from source in the work tree, or,
-// with PREBUILDS_ONLY=1 (as .ci/run runs these tests under every supported
-// Node.js), the prebuilt binary that `npm pack` ships.
+// The binaries of every native module: the one the loader picks (the build
+// from source in the work tree, or, with PREBUILDS_ONLY=1 as .ci/run runs
+// these tests under every supported Node.js, the prebuilt binary that
+// `npm pack` ships), and every prebuilt binary the work tree holds after a
+// `npm pack`.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const path = require('node:path');
 
-const { locate } = require('../../lib/binary.js');
-const { exportedSymbols, dynamicSection, glibcFloor, readmeGlibcFloor } = require('./elf.js');
+const { ROOT, NATIVE_MODULES, locate } = require('../../lib/binary.js');
+const { PREBUILT_TARGETS } = require('../../lib/modules.js');
+const { exportedSymbols, dynamicSection, GLIBC_FLOOR, readmeGlibcFloor, prebuiltFaults } = require('./elf.js');
 
-const ADDON = locate();
+const PICKED = NATIVE_MODULES.map(({ name }) => locate(name));
+const PREBUILT = PREBUILT_TARGETS.flatMap((target) =>
+  NATIVE_MODULES.map(({ name }) => ({ target, file: path.join(ROOT, 'prebuilds', target.dir, `${name}.${target.tags}.node`) })),
+).filter(({ file }) => fs.existsSync(file));
 
-test('the shared object exports only the module entry', (t) => {
-  const names = exportedSymbols(ADDON);
-  if (names === null) return t.skip('nm is not installed');
-  assert.deepEqual(names, ['napi_register_module_v1']);
+test('each module the loader picks exports only its entry, is never unloaded and binds every symbol at load', (t) => {
+  for (const file of PICKED) {
+    const names = exportedSymbols(file);
+    if (names === null) return t.skip('binutils are not installed');
+    assert.deepEqual(names, ['napi_register_module_v1'], file);
+    const { flags1 } = dynamicSection(file);
+    assert.match(flags1, /\bNOW\b/, file);
+    assert.match(flags1, /\bNODELETE\b/, file);
+  }
 });
 
-test('the shared object is never unloaded and binds every symbol at load', (t) => {
-  const dynamic = dynamicSection(ADDON);
-  if (dynamic === null) return t.skip('readelf is not installed');
-  assert.match(dynamic.flags1, /\bNOW\b/);
-  assert.match(dynamic.flags1, /\bNODELETE\b/);
-});
-
-// The README's figure is the prebuilt binary's; a build from source needs
-// the glibc of the machine that built it.
-test('the oldest glibc the README names is the one the prebuilt binary\'s symbol versions need', (t) => {
-  if (!ADDON.includes(`${path.sep}prebuilds${path.sep}`)) return t.skip(`${ADDON} is a build from source`);
-  const floor = glibcFloor(ADDON);
-  if (floor === null) return t.skip('readelf is not installed');
-  assert.equal(floor, readmeGlibcFloor(), `${ADDON} needs glibc ${floor}`);
+test(`every prebuilt binary is stripped, fits its folder's processor and needs glibc ${GLIBC_FLOOR} at most, as the README says`, (t) => {
+  assert.equal(readmeGlibcFloor(), GLIBC_FLOOR);
+  if (PREBUILT.length === 0) return t.skip('no prebuilt binary in prebuilds/ (`npm pack` makes them)');
+  for (const { target, file } of PREBUILT) {
+    const faults = prebuiltFaults(file, target);
+    if (faults === null) return t.skip('binutils are not installed');
+    assert.deepEqual(faults, [], file);
+  }
 });

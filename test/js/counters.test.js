@@ -14,6 +14,7 @@ const { spawnSync } = require('node:child_process');
 const { readCounters } = require('../../lib/counters.js');
 const { locate } = require('../../lib/binary.js');
 const { exportedSymbols, dynamicSection } = require('./elf.js');
+const { unlessEmulated, EMULATOR_PROC_SELF } = require('./helpers.js');
 
 const ENTRY = path.resolve(__dirname, '../../lib/counters.js');
 const GROUPS = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process'];
@@ -130,7 +131,7 @@ test('host: uname, the uptime and the clock', () => {
   between(host.time, timeBefore - 0.001, timeAfter + 0.001, 'time');
 });
 
-test('process: the calling process as /proc/self and Node.js see it', () => {
+test('process: the calling process as /proc/self and Node.js see it', unlessEmulated(EMULATOR_PROC_SELF), () => {
   const usageBefore = process.cpuUsage();
   const rssBefore = process.memoryUsage().rss;
   const ioBefore = read('/proc/self/io');
@@ -157,7 +158,7 @@ test('process: the calling process as /proc/self and Node.js see it', () => {
   assert.ok(p.readBytes >= readBytes);
 });
 
-test('processes: the process table holds this process and its parent', () => {
+test('processes: the process table holds this process and its parent', unlessEmulated(EMULATOR_PROC_SELF), () => {
   const { processes } = readCounters(['processes']);
   const own = processes.find((e) => e.pid === process.pid);
   assert.deepEqual(Object.keys(own), ['pid', 'ppid', 'name', 'state', 'cpuUserSeconds', 'cpuSystemSeconds', 'residentBytes', 'threads', 'startTime']);
@@ -313,7 +314,7 @@ test('a child moved into a group made here reads that group\'s limits', (t) => {
   }
 });
 
-test('no call starts a process', (t) => {
+test('no call starts a process', unlessEmulated('the script that starts the emulator for arm64 programs execs it, an execve the trace sees'), (t) => {
   const trace = path.join(os.tmpdir(), `counters-trace-${process.pid}`);
   const run = spawnSync('strace', ['-f', '-qq', '-e', 'trace=process', '-o', trace, process.execPath, '-e',
     `const { readCounters } = require(${JSON.stringify(ENTRY)});

@@ -56,10 +56,60 @@ function glibcFloor(file) {
   return versions.sort(compareVersions).pop() ?? 'none';
 }
 
-// The glibc the README promises the prebuilt binary needs.
+// The highest glibc the README's Platforms section says the prebuilt
+// binaries need.
 function readmeGlibcFloor() {
   const readme = fs.readFileSync(path.resolve(__dirname, '../../README.md'), 'utf8');
-  return /needs glibc (\d+(?:\.\d+)+) or later/.exec(readme)?.[1] ?? null;
+  const platforms = readme.split(/^## Platforms$/m)[1]?.split(/^## /m)[0] ?? '';
+  return /needs? glibc (\d+(?:\.\d+)+) or later/.exec(platforms)?.[1] ?? null;
 }
 
-module.exports = { exportedSymbols, dynamicSection, sectionNames, glibcFloor, readmeGlibcFloor };
+// The processor an ELF file is built for, as readelf names it.
+function machineOf(file) {
+  const out = tool('readelf', ['-h', '-W', file]);
+  return out && /^\s*Machine:\s*(.+)$/m.exec(out)[1].trim();
+}
+
+// The oldest glibc a prebuilt binary may ask for: that of the official
+// Node.js 18 and 20 Linux builds.
+const GLIBC_FLOOR = '2.28';
+
+// The libraries a prebuilt binary may need: the C library's own (libdl and
+// libpthread are parts of libc from glibc 2.34 on) and libgcc_s, which every
+// Node.js loads.
+const ALLOWED_NEEDED = /^(libc|libm|libdl|libpthread|libgcc_s)\.so\.\d+$|^ld-linux/;
+
+// How a prebuilt binary built for `target` (an entry of PREBUILT_TARGETS)
+// falls short of what the package promises of it: processor, stripped, the
+// module entry its one export, never unloaded, bound at load, needing only the
+// C library and libgcc_s, and glibc GLIBC_FLOOR at most. Empty when it
+// keeps every promise; null without binutils.
+function prebuiltFaults(file, target) {
+  const machine = machineOf(file);
+  if (machine === null) return null;
+  const faults = [];
+  if (!machine.toLowerCase().includes(target.machine.toLowerCase())) faults.push(`built for ${machine}`);
+  if (sectionNames(file).includes('.symtab')) faults.push('not stripped');
+  const exported = exportedSymbols(file);
+  if (exported.join() !== 'napi_register_module_v1') faults.push(`exports ${exported.join(', ')}`);
+  const { flags1, needed } = dynamicSection(file);
+  for (const flag of ['NOW', 'NODELETE']) {
+    if (!new RegExp(`\\b${flag}\\b`).test(flags1)) faults.push(`no ${flag} in FLAGS_1`);
+  }
+  const extra = needed.filter((lib) => !ALLOWED_NEEDED.test(lib));
+  if (extra.length > 0) faults.push(`needs ${extra.join(', ')}`);
+  const floor = glibcFloor(file);
+  if (compareVersions(floor, GLIBC_FLOOR) > 0) faults.push(`needs glibc ${floor}`);
+  return faults;
+}
+
+module.exports = {
+  exportedSymbols,
+  dynamicSection,
+  sectionNames,
+  glibcFloor,
+  readmeGlibcFloor,
+  machineOf,
+  GLIBC_FLOOR,
+  prebuiltFaults,
+};

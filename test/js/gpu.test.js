@@ -9,7 +9,7 @@ const { spawnSync } = require('node:child_process');
 
 const INDEX = path.resolve(__dirname, '../../index.js');
 const { getGpuInfo } = require(INDEX);
-const { nvmlInstalled } = require('./helpers.js');
+const { nvmlInstalled, unlessEmulated } = require('./helpers.js');
 
 const FAKE_LSPCI_DIR = path.resolve(__dirname, '../support/fake-lspci');
 const FAKE_NVML_DIR = path.resolve(__dirname, '../../build/dev/fake-nvml');
@@ -157,7 +157,9 @@ function inNodeWithFakeNvml(scenario, log) {
   return JSON.parse(out.stdout);
 }
 
-test('NVML device 0 first, through the fake library; lspci when it cannot describe it', () => {
+test('NVML device 0 first, through the fake library; lspci when it cannot describe it', unlessEmulated(
+  'the fake NVML library is built for the processor of the kernel, not of this Node.js',
+), () => {
   assert.ok(fs.existsSync(path.join(FAKE_NVML_DIR, 'libnvidia-ml.so.1')), 'build the fake NVML: npm run build:dev');
   const fromNvml = {
     model: 'Fake Adapter 8 GB',

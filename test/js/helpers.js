@@ -1,6 +1,7 @@
 'use strict';
 
 const fs = require('node:fs');
+const os = require('node:os');
 const { spawnSync } = require('node:child_process');
 
 // The "Key: value kB" lines of /proc/meminfo as a map of KiB numbers.
@@ -26,4 +27,27 @@ function nvmlInstalled() {
   return cache.status === 0 && cache.stdout.includes('libnvidia-ml.so.1');
 }
 
-module.exports = { readMeminfo, singlePercent, nvmlInstalled };
+// Why this Node.js runs under a processor emulator (qemu-user, whose uname
+// answers for the emulated processor while the kernel's own sysctl tells the
+// real one), or null when it runs natively.
+function emulation() {
+  let kernel;
+  try {
+    kernel = fs.readFileSync('/proc/sys/kernel/arch', 'utf8').trim();
+  } catch {
+    return null;
+  }
+  return kernel === os.machine() ? null : `this ${os.machine()} Node.js runs under an emulator, on a kernel for ${kernel}`;
+}
+
+const EMULATED = emulation();
+
+// The skip option of a test that cannot hold under emulation, and why.
+const unlessEmulated = (why) => ({ skip: EMULATED ? `${EMULATED}: ${why}` : false });
+
+// What qemu-user does to the files of the process itself, for the tests
+// that compare them with Node.js or with the kernel's /proc/<pid> files.
+const EMULATOR_PROC_SELF =
+  "the emulator answers /proc/self/stat itself, with 0 for the process's times and memory sizes and a start time of its own reckoning";
+
+module.exports = { readMeminfo, singlePercent, nvmlInstalled, unlessEmulated, EMULATOR_PROC_SELF };

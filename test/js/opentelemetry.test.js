@@ -7,6 +7,7 @@
 // and one counters read per collection.
 
 const test = require('node:test');
+const { unlessEmulated, EMULATOR_PROC_SELF } = require('./helpers.js');
 const assert = require('node:assert/strict');
 const {
   MeterProvider,
@@ -121,7 +122,7 @@ test('every instrument has the conventions\' name, unit, kind and attributes', a
   assert.equal(paging[0].value + paging[1].value, before.memory.SwapTotal);
 });
 
-test('the values agree with counters records read before and after the collection', async () => {
+test('the values agree with counters records read before and after the collection', unlessEmulated(EMULATOR_PROC_SELF), async () => {
   const { metrics, before, after, meterProvider } = await collectOnce({ diskDevicesExclude: null, mountPointsExclude: null, fsTypesExclude: null });
   await meterProvider.shutdown();
   const between = (value, a, b, what) => assert.ok(a <= value && value <= b, `${what}: ${a} <= ${value} <= ${b}`);

@@ -8,7 +8,7 @@ const { spawn } = require('node:child_process');
 const { Worker } = require('node:worker_threads');
 
 const { getProcessInfo, getCurrentProcessInfo } = require('../../index.js');
-const { readMeminfo } = require('./helpers.js');
+const { readMeminfo, unlessEmulated } = require('./helpers.js');
 
 const KEYS = ['pid', 'name', 'subList', 'startTime', 'runTime', 'cpuUsage', 'memoryUsage', 'usedMemory'];
 const PLACEHOLDER_KEYS = ['pid', 'name', 'startTime', 'runTime', 'usedMemory'];
@@ -53,7 +53,9 @@ function sleeper(seconds = 30) {
   });
 }
 
-test('the current process is this Node.js process, with its threads in its sub list', () => {
+test('the current process is this Node.js process, with its threads in its sub list', unlessEmulated(
+  'the emulator answers /proc/self/stat itself, naming its guest, while the /proc/<pid> files the add-on reads are the kernel\'s',
+), () => {
   const before = threadIds();
   const p = getCurrentProcessInfo();
   const after = threadIds();
@@ -75,7 +77,9 @@ test('the current process is this Node.js process, with its threads in its sub l
   }
 });
 
-test('start and run time agree with the clock and /proc/self/stat', () => {
+test('start and run time agree with the clock and /proc/self/stat', unlessEmulated(
+  'the emulator answers /proc/self/stat itself, with a start time of its own reckoning',
+), () => {
   const p = getCurrentProcessInfo();
   const now = Math.floor(Date.now() / 1000);
   assert.ok(Math.abs(p.runTime - (now - p.startTime)) <= 1, `${p.runTime} vs ${now - p.startTime}`);
@@ -85,7 +89,9 @@ test('start and run time agree with the clock and /proc/self/stat', () => {
   assert.ok(Math.abs(p.startTime - (now - process.uptime())) <= 2);
 });
 
-test('used memory is the resident set, its share is of MemTotal', () => {
+test('used memory is the resident set, its share is of MemTotal', unlessEmulated(
+  'the emulator\'s own /proc/self/stat, from which Node.js reads its resident set, says 0',
+), () => {
   const p = getCurrentProcessInfo();
   const rss = process.memoryUsage.rss();
   const mib = rss / 2 ** 20;

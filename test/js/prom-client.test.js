@@ -10,6 +10,7 @@ const client = require('prom-client');
 const prometheus = require('../../lib/prometheus.js');
 const { readCounters } = require('../../lib/counters.js');
 const { parseExposition } = require('./exposition.js');
+const { unlessEmulated, EMULATOR_PROC_SELF } = require('./helpers.js');
 
 test('a registry with an application counter, the default metrics and the host serves them all', async () => {
   const registry = new client.Registry();
@@ -46,7 +47,7 @@ test('a registry with an application counter, the default metrics and the host s
   assert.deepEqual(Object.keys(cpu.values[0].labels), ['cpu', 'mode']);
 });
 
-test('the global registry is the default, and the process families come with it', async () => {
+test('the global registry is the default, and the process families come with it', unlessEmulated(EMULATOR_PROC_SELF), async () => {
   client.register.clear();
   try {
     prometheus.register();

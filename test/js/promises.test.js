@@ -6,7 +6,9 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
 const addon = require('../../index.js');
+const { readCounters } = require('../../lib/counters.js');
 const promises = require('../../lib/promises.js');
+const { unlessEmulated } = require('./helpers.js');
 
 const ROOT = path.resolve(__dirname, '../..');
 
@@ -27,7 +29,7 @@ function keysInOrder(value) {
 }
 
 test('the promise form has the same names, in the same order', () => {
-  assert.deepEqual(Object.keys(promises), Object.keys(addon));
+  assert.deepEqual(Object.keys(promises), [...Object.keys(addon), 'readCounters']);
   for (const name of Object.keys(promises)) assert.equal(promises[name].name, name);
 });
 
@@ -70,18 +72,124 @@ test('a bad argument rejects with the Error the synchronous call throws', { skip
   }
 });
 
+test('readCounters resolves to a record of the shape and keys the synchronous call returns', async () => {
+  const cases = [
+    [],
+    [undefined, { filesystemTimeout: 200 }],
+    [['processes', 'disks', 'disks', 'cpu']],
+    [['host', 'process', 'memory', 'network']],
+    [[]],
+  ];
+  for (const args of cases) {
+    const at = JSON.stringify(args);
+    const sync = readCounters(...args);
+    const record = await promises.readCounters(...args);
+    assert.deepEqual(keysInOrder(record), keysInOrder(sync), at);
+    assert.deepEqual(shape(record), shape(sync), at);
+    // Figures that do not move between two readings are the same.
+    if (sync.cpu) assert.equal(record.cpu.cpus.length, sync.cpu.cpus.length, at);
+    if (sync.cpu?.bootTime !== undefined) assert.equal(record.cpu.bootTime, sync.cpu.bootTime, at);
+    if (sync.disks) assert.deepEqual(record.disks.map((d) => d.device), sync.disks.map((d) => d.device), at);
+    if (sync.memory) assert.equal(record.memory.MemTotal, sync.memory.MemTotal, at);
+    if (sync.host) assert.equal(record.host.nodename, sync.host.nodename, at);
+    // The worker is a thread of this process.
+    if (sync.process) assert.equal(record.process.pid, process.pid, at);
+    if (sync.processes) assert.ok(record.processes.some((p) => p.pid === process.pid), at);
+  }
+  // An option read through an accessor is the option the call takes.
+  class Slow {
+    get filesystemTimeout() {
+      return -1;
+    }
+  }
+  await assert.rejects(promises.readCounters(['cpu'], new Slow()), RangeError);
+});
+
+test('readCounters rejects the arguments the synchronous call refuses with the Error it throws', async () => {
+  const cases = [
+    [['disk']],
+    [['cpu', 'memory', 'cpus']],
+    [['x'.repeat(100)]],
+    [[1]],
+    [[Symbol('cpu')]],
+    [[['cpu']]],
+    ['cpu'],
+    [null],
+    [{ 0: 'cpu', length: 1 }],
+    [new Proxy(['cpu'], {})],
+    [['cpu'], null],
+    [['cpu'], 500],
+    [['cpu'], { filesystemTimeout: '500' }],
+    [['cpu'], { filesystemTimeout: -1 }],
+    [['cpu'], { filesystemTimeout: 2 ** 31 }],
+    [['cpu'], { filesystemTimeout: NaN }],
+    // The groups are checked before the options.
+    [['disk'], { filesystemTimeout: -1 }],
+  ];
+  for (const args of cases) {
+    let thrown;
+    try {
+      readCounters(...args);
+    } catch (err) {
+      thrown = err;
+    }
+    const at = String(args.map((a) => (typeof a === 'symbol' ? 'symbol' : JSON.stringify(a))));
+    assert.ok(thrown, `the synchronous call took ${at}`);
+    let promise;
+    assert.doesNotThrow(() => {
+      promise = promises.readCounters(...args);
+    }, at);
+    await assert.rejects(promise, (err) => {
+      assert.equal(err.constructor, thrown.constructor, at);
+      assert.equal(err.message, thrown.message, at);
+      assert.equal(err.code, thrown.code, at);
+      return true;
+    });
+  }
+});
+
+test('a quick call settles ahead of the sampling calls and of the readCounters calls in flight', unlessEmulated(
+  'under the emulator a quick call can take longer than the 200 ms sample the order depends on',
+), async (t) => {
+  // Every lane's workers running, so no start-up is measured.
+  await Promise.all([promises.getMemoryInfo(), promises.getHostInfo(), promises.readCounters(['cpu']), promises.readCounters(['cpu'])]);
+  const settled = [];
+  const started = process.hrtime.bigint();
+  const track = (name, promise) => promise.then(() => settled.push([name, Number(process.hrtime.bigint() - started) / 1e6]));
+  const every = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes'];
+  const calls = [];
+  // The samples first, so a readCounters sharing their workers would wait
+  // behind them; the reads take several milliseconds each, two at a time.
+  for (let i = 0; i < 4; i++) calls.push(track('getCpuInfo', promises.getCpuInfo()));
+  for (let i = 0; i < 8; i++) calls.push(track('readCounters', promises.readCounters(every)));
+  calls.push(track('getMemoryInfo', promises.getMemoryInfo()));
+  await Promise.all(calls);
+  t.diagnostic(`settled: ${settled.map(([name, ms]) => `${name} ${ms.toFixed(1)} ms`).join(', ')}`);
+  const order = settled.map(([name]) => name);
+  assert.ok(order.indexOf('getMemoryInfo') < order.lastIndexOf('readCounters'), order.join(', '));
+  assert.ok(order.indexOf('getMemoryInfo') < order.indexOf('getCpuInfo'), order.join(', '));
+  // And no readCounters waits behind a 200 ms sample.
+  assert.ok(order.lastIndexOf('readCounters') < order.indexOf('getCpuInfo'), order.join(', '));
+});
+
 test('calls in flight at once run at once', async () => {
-  const start = process.hrtime.bigint();
-  await Promise.all([promises.getCpuInfo(), promises.getCpuInfo(), promises.getMemoryInfo()]);
-  const ms = Number(process.hrtime.bigint() - start) / 1e6;
-  // Two 200 ms samples one after the other would take at least 400 ms.
-  assert.ok(ms < 400, `${ms} ms`);
+  // Each call waits for the other to start: run one after the other, the
+  // first would give up after its wait and report that the second never came.
+  const { createPool } = require('../../lib/pool.js');
+  const pool = createPool([{ file: path.join(__dirname, 'fixtures', 'pool-module.js'), waiting: ['meets'] }]);
+  const shared = new SharedArrayBuffer(8);
+  assert.deepEqual(await Promise.all([pool.meets(shared, 0, 1, 20_000), pool.meets(shared, 1, 0, 20_000)]), [true, true]);
+  // The nine's sampling calls are in such a lane: two samples and a quick call at once.
+  const [a, b, m] = await Promise.all([promises.getCpuInfo(), promises.getCpuInfo(), promises.getMemoryInfo()]);
+  assert.equal(typeof a.usage, 'number');
+  assert.equal(typeof b.usage, 'number');
+  assert.equal(typeof m.total, 'number');
 });
 
 test('an Error thrown inside a worker reaches the promise with its type, message and code', async () => {
   const { createPool } = require('../../lib/pool.js');
   const pool = createPool([{ file: path.join(__dirname, 'fixtures', 'pool-module.js'), waiting: ['echoes'] }]);
-  assert.deepEqual(Object.keys(pool), ['fails', 'refuses', 'throwsAString', 'echoes']);
+  assert.deepEqual(Object.keys(pool), ['fails', 'refuses', 'throwsAString', 'echoes', 'meets']);
   const cases = [
     [() => pool.fails(), Error, 'Failed to create napi Object', 'GenericFailure'],
     [() => pool.refuses('disk'), TypeError, '"disk" is not a group', 'ERR_INVALID_ARG_VALUE'],
@@ -97,9 +205,14 @@ test('an Error thrown inside a worker reaches the promise with its type, message
     });
   }
   assert.deepEqual(await pool.echoes(1, 'two', [3], { four: 4 }), [1, 'two', [3], { four: 4 }]);
+  // An argument a worker cannot be sent rejects, and leaves the pool working.
+  await assert.rejects(pool.echoes(() => 1), { name: 'DataCloneError' });
+  assert.deepEqual(await pool.echoes(5), [5]);
 });
 
-test('no call waits behind the calls that sample or wait for a child', async (t) => {
+test('no call waits behind the calls that sample or wait for a child', unlessEmulated(
+  'under the emulator a quick call can take longer than the 200 ms sample the order depends on',
+), async (t) => {
   // Both workers of the reading lane running, so no start-up is measured.
   await Promise.all([promises.getMemoryInfo(), promises.getHostInfo()]);
   const settled = [];

@@ -13,6 +13,7 @@ const { spawnSync } = require('node:child_process');
 
 const prometheus = require('../../lib/prometheus.js');
 const { parseExposition, spawnServer, stopServer, stopAllServers, waitForOutput, startServe } = require('./exposition.js');
+const { unlessEmulated, EMULATOR_PROC_SELF } = require('./helpers.js');
 
 const CLI = path.join(__dirname, '..', '..', 'bin', 'system-info.js');
 
@@ -31,7 +32,7 @@ function request(port, method, urlPath) {
   });
 }
 
-test('serve answers /metrics and refuses every other path and method', async () => {
+test('serve answers /metrics and refuses every other path and method', unlessEmulated(EMULATOR_PROC_SELF), async () => {
   const { port } = await startServe();
   const ok = await request(port, 'GET', '/metrics');
   assert.equal(ok.status, 200);

@@ -5,10 +5,10 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const { spawnSync, execFileSync } = require('node:child_process');
 
-const { screen } = require('../../bin/watch.js');
+const { screen, activity, wholeDisks } = require('../../bin/watch.js');
 const { width } = require('../../bin/text.js');
-const { parseDiskstats, wholeDiskBytes } = require('../../lib/disk-activity.js');
-const { sample } = require('./fixtures/records.js');
+const { readings, sample } = require('./fixtures/records.js');
+const { unlessEmulated } = require('./helpers.js');
 
 const CLI = path.resolve(__dirname, '../../bin/system-info.js');
 
@@ -27,7 +27,55 @@ test('the live view prints every figure of its sample in its place', () => {
     'wlan0                      1.50             2.25       3.75           4.50',
     'lo                         0.39             0.40       0.01           0.02',
     'eth0                       9.77           120.56     117.74        1024.50',
+    '',
+    // The busiest first, in percent of one CPU.
+    'process              pid   cpu %',
+    'ffmpeg               800   175.0',
+    'node                 700    90.0',
+    'cc1plus             4242    35.0',
+    'evil?[2J?           5000    12.0',
+    'tie-a               6000     5.0',
+    'tie-b               6001     5.0',
+    'systemd                1     1.0',
   ]);
+});
+
+test('a terminal too short for every process shows the busiest that fit, below the blank lines', () => {
+  assert.deepEqual(screen(sample, { seconds: 2, columns: 60, rows: 18 }), [
+    'system-info --watch: every 2 s, 2026-12-21 00:13:01 UTC',
+    '',
+    'cpu      [########..............]  37 %   Example CPU 9000',
+    'memory   [#########.............]  39.5 %  6290 of 15936 MiB',
+    'swap     [#####.................]  25.0 %  511 of 2047 MiB',
+    'disk     read 3072.0 KiB, written 1.5 KiB',
+    'active   eth0  192.168.1.20/24  fe80::1c2b:3cff:fe4d:5e6f/64',
+    '',
+    'interface          upload KiB/s   download KiB/s   sent MiB',
+    'wlan0                      1.50             2.25       3.75',
+    'lo                         0.39             0.40       0.01',
+    'eth0                       9.77           120.56     117.74',
+    '',
+    'process              pid   cpu %',
+    'ffmpeg               800   175.0',
+    'node                 700    90.0',
+    'cc1plus             4242    35.0',
+    'evil?[2J?           5000    12.0',
+  ]);
+  // With room for all but the processes, the blank lines and one process,
+  // the blank lines stay; with a row less they go, and the processes take
+  // the rows they leave, from the bottom up; a heading is never alone.
+  const lines = (rows) => screen(sample, { seconds: 2, columns: 60, rows });
+  assert.deepEqual(lines(15).slice(-3), ['', 'process              pid   cpu %', 'ffmpeg               800   175.0']);
+  assert.deepEqual(lines(14).slice(-5), [
+    'eth0                       9.77           120.56     117.74',
+    'process              pid   cpu %',
+    'ffmpeg               800   175.0',
+    'node                 700    90.0',
+    'cc1plus             4242    35.0',
+  ]);
+  assert.ok(!lines(14).includes(''));
+  assert.deepEqual(lines(11).slice(-2), ['lo                         0.39             0.40       0.01', 'eth0                       9.77           120.56     117.74']);
+  assert.equal(lines(11).length, 10);
 });
 
 test('in a 40x10 terminal the view keeps its figures whole and leaves out what does not fit', () => {
@@ -49,9 +97,9 @@ test('at any size no line is wider than the terminal, and title, cpu, memory and
   const { swapTotal, swapUsed, swapFree, swapUsage, ...noSwap } = sample.memory;
   const long = { ...sample, cpu: { ...sample.cpu, modelName: 'A very long processor model name, much wider than the terminal is' } };
   const tokens = (lines) => new Set(lines.join(' ').match(/\d+(\.\d+)?/g));
-  for (const s of [sample, long, { ...sample, memory: noSwap, io: null, active: null }]) {
+  for (const s of [sample, long, { ...sample, memory: noSwap, io: null, top: null, active: null }, { ...sample, interfaces: [] }]) {
     const everyFigure = tokens(screen(s, { seconds: 2, columns: 400, rows: 100 }));
-    for (const [columns, rows] of [[40, 10], [60, 15], [80, 24], [24, 4], [12, 6], [200, 60]]) {
+    for (const [columns, rows] of [[40, 10], [60, 15], [60, 18], [80, 24], [24, 4], [12, 6], [28, 12], [200, 60]]) {
       const lines = screen(s, { seconds: 2, columns, rows });
       const at = `${columns}x${rows}`;
       assert.ok(lines.length <= rows, at);
@@ -76,29 +124,23 @@ test('names with control characters reach the live view as "?"', () => {
   assert.ok(lines.includes('cpu      [###################...............................]  37 %   x?2J?[2J'), lines.join('\n'));
   assert.ok(lines.includes('active   eth?]0;owned????  192.0.2.2/24'), lines.join('\n'));
   assert.ok(lines.some((l) => l.startsWith('eth?]0;owned???? ')), lines.join('\n'));
+  assert.ok(lines.includes('evil?[2J?           5000    12.0'), lines.join('\n'));
 });
 
-test('the block-device bytes count whole disks, not their partitions, loop or RAM devices', () => {
-  // major minor name, then reads, merged, sectors read, ms, writes, merged, sectors written, ...
-  const text = [
-    '   8       0 sda 100 0 1000 0 50 0 20 0 0 0 0',
-    '   8       1 sda1 90 0 900 0 40 0 10 0 0 0 0',
-    ' 259       0 nvme0n1 7 0 3 0 7 0 5 0 0 0 0 0 0 0 0 0 0',
-    ' 259       1 nvme0n1p1 7 0 2 0 7 0 4 0 0 0 0 0 0 0 0 0 0',
-    ' 259       2 nvme0n10 7 0 4000 0 7 0 6000 0 0 0 0 0 0 0 0 0 0',
-    ' 179       0 mmcblk0 1 0 10000 0 1 0 20000 0 0 0 0',
-    ' 179       1 mmcblk0p1 1 0 30000 0 1 0 40000 0 0 0 0',
-    '   7       0 loop0 1 0 555 0 0 0 0 0 0 0 0',
-    '   1       0 ram0 1 0 777 0 1 0 777 0 0 0 0',
-    ' 252       0 zram0 1 0 999 0 1 0 999 0 0 0 0',
-    'cut short 1 2',
-    '',
-  ].join('\n');
-  const disks = parseDiskstats(text);
-  assert.deepEqual(disks[0], { device: 'sda', major: 8, minor: 0, readBytes: 1000 * 512, writtenBytes: 20 * 512 });
-  assert.equal(disks.length, 10);
-  // sda + nvme0n1 + nvme0n10 (another disk) + mmcblk0.
-  assert.deepEqual(wholeDiskBytes(disks), { read: (1000 + 3 + 4000 + 10000) * 512, written: (20 + 5 + 6000 + 20000) * 512 });
+test('two counters readings give the bytes of the whole disks and the processes by their use of the processor', () => {
+  const [before, after] = readings;
+  assert.deepEqual(activity(before, after), { io: sample.io, top: sample.top });
+  // Partitions by the kernel's naming rule, loop and RAM devices left out.
+  assert.deepEqual(wholeDisks(before.disks).map((d) => d.device), ['sda', 'sdb', 'nvme0n1', 'nvme0n10', 'mmcblk0']);
+  const none = { io: null, top: null };
+  for (const [first, second] of [[null, after], [before, null], [after, before], [before, before]]) {
+    assert.deepEqual(activity(first, second), none);
+  }
+  // A group the reading lacks leaves only its own figures out.
+  assert.deepEqual(activity({ ...before, processes: undefined }, after), { io: sample.io, top: null });
+  assert.deepEqual(activity(before, { ...after, disks: undefined }), { io: null, top: sample.top });
+  // Over twice the time, half the share.
+  assert.deepEqual(activity(before, { ...after, at: 104 }).top.slice(0, 2).map((p) => p.percent), [87.5, 45]);
 });
 
 test('a --watch interval that is not a number of seconds above 0 is refused', () => {
@@ -162,7 +204,12 @@ test('in a 40x10 terminal the live view fits, and a resize redraws it at the new
     const large = await until((lines) => /^system-info --watch/.test(lines[0] ?? ''));
     assert.match(large[0], /^system-info --watch: every 600 s, .* UTC {3}\(Ctrl-C quits\)$/, large.join('\n'));
     assert.match(large[2], /^cpu {6}\[[#.]+\] /);
-    assert.ok(large.length < 30 && large.length > 10, large.join('\n'));
+    assert.ok(large.length <= 30 && large.length > 10, large.join('\n'));
+    // The processes fill the rows left, the busiest first.
+    const heading = large.findIndex((l) => /^process +pid +cpu %$/.test(l));
+    assert.ok(heading > 0, large.join('\n'));
+    const shares = large.slice(heading + 1).map((l) => Number(/ (\d+\.\d)$/.exec(l)?.[1]));
+    assert.ok(shares.length > 0 && shares.every((p, i) => p > 0 && (i === 0 || p <= shares[i - 1])), large.join('\n'));
   } finally {
     end();
   }
@@ -200,7 +247,9 @@ test('the live view redraws in a terminal and restores it on Ctrl-C', { skip: !h
   }
 });
 
-test('the live view without a terminal prints a report per interval, or JSON lines', () => {
+test('the live view without a terminal prints a report per interval, or JSON lines', unlessEmulated(
+  'Node.js starts too slowly under the emulator for two reports within the 3 seconds the check allows',
+), () => {
   const plain = spawnSync(process.execPath, [CLI, '--watch', '0.3'], { encoding: 'utf8', timeout: 3000, killSignal: 'SIGTERM' });
   const reports = plain.stdout.split('system-info --watch:').length - 1;
   assert.ok(reports >= 2, plain.stdout);
@@ -210,4 +259,8 @@ test('the live view without a terminal prints a report per interval, or JSON lin
   const records = json.stdout.trim().split('\n').map((l) => JSON.parse(l));
   assert.ok(records.length >= 2);
   assert.deepEqual(Object.keys(records[0]).slice(0, 3), ['time', 'cpu', 'memory']);
+  // The view's own process used the processor in its intervals, and the
+  // disks' bytes are counted from the first interval on.
+  assert.ok(records.some((r) => r.top?.some((p) => p.pid === json.pid && p.percent > 0)), json.stdout);
+  for (const r of records) assert.deepEqual(Object.keys(r.io), ['read', 'written']);
 });

@@ -26,6 +26,9 @@ const counters = readCounters(['cpu', 'cgroup']);
 const switches = counters.cpu.contextSwitches; // error TS18048
 const limit: number = counters.cgroup!.memoryMaxBytes; // error TS2322
 const unknownGroup = readCounters(['cpus']); // error TS2820
+import * as promised from 'system_info_node/promises';
+const unread = promised.readCounters(['disks']).disks; // error TS2339
+const unknownPromised = promised.readCounters(['disk']); // error TS2820
 
 // The exporters: exclusions are RegExps, the exposition is a Promise.
 import * as prometheus from 'system_info_node/prometheus';

@@ -165,6 +165,11 @@ export async function promisedRecords(): Promise<[CpuInfo, GpuInfo | null, Proce
   return Promise.all([promised.getCpuInfo(), promised.getGpuInfo(), promised.getProcessInfo(1)]);
 }
 
+export async function promisedCounters(): Promise<promised.DiskCounters[] | undefined> {
+  const record: Counters = await promised.readCounters(['disks', 'processes'], { filesystemTimeout: 100 });
+  return record.disks;
+}
+
 // The counters: every group, each property of each record.
 const groups: CounterGroup[] = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes'];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
