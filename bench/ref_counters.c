@@ -137,7 +137,8 @@ static void network(void) {
       n += numbers(colon + 1);
       char path[512];
       for (size_t i = 0; i < 5; ++i) {
-        snprintf(path, sizeof path, "/sys/class/net/%s/%s", name, attributes[i]);
+        // An interface name is at most 15 bytes; a longer one is no interface.
+        if (snprintf(path, sizeof path, "/sys/class/net/%s/%s", name, attributes[i]) >= (int)sizeof path) continue;
         n += file_numbers(path);
       }
     }

@@ -28,9 +28,11 @@ Counters read_counters(const platform::Os& os, Groups groups, const Options& opt
   // the process start times count from.
   double boot = 0;
   auto cpu = [&] {
+    // The processor lines are views into `stat_text`, kept while they are read.
+    std::string stat_text;
     std::optional<platform::StatFigures> stat;
     if (groups.has(Group::cpu)) {
-      stat = platform::read_stat(os);
+      platform::read_stat(os, stat_text, stat.emplace());
       c.cpu = read_cpu(os, *stat);
     }
     if (groups.has(Group::process) || groups.has(Group::processes)) {

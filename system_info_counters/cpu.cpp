@@ -10,8 +10,8 @@ CpuCounters read_cpu(const platform::Os& os, const platform::StatFigures& stat) 
   double hz = ticks_per_second(os);
   auto s = [hz](std::uint64_t ticks) { return scaled(ticks, hz); };
   c.cpus.reserve(stat.processors.size());
-  for (const platform::ProcessorTimes& p : stat.processors) {
-    const platform::CpuTimes& t = p.times;
+  for (const platform::ProcessorLine& p : stat.processors) {
+    const platform::CpuTimes t = p.times();
     c.cpus.push_back(CpuSeconds{
         .cpu = static_cast<double>(p.cpu),
         .user = s(t.user),

@@ -7,11 +7,13 @@ namespace system_info_counters {
 
 MemoryCounters read_memory(const platform::Os& os) {
   MemoryCounters m;
-  std::vector<platform::MeminfoLine> lines = platform::read_meminfo(os);
+  std::string text;
+  std::vector<platform::MeminfoLine> lines;
+  platform::read_meminfo(os, text, lines);
   m.entries.reserve(lines.size());
-  for (platform::MeminfoLine& line : lines) {
+  for (const platform::MeminfoLine& line : lines) {
     double value = static_cast<double>(line.value);
-    m.entries.emplace_back(std::move(line.key), line.kib ? value * 1024 : value);
+    m.entries.emplace_back(std::string(line.key), line.kib ? value * 1024 : value);
   }
   return m;
 }

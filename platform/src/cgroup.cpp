@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/cgroup_files.h"
 #include "platform/mounts.h"
 #include "platform/text.h"
 
@@ -51,13 +52,6 @@ std::optional<std::pair<std::string, std::string>> directory_in(std::string_view
     return std::pair{std::move(mount_point), std::move(dir)};
   }
   return std::nullopt;
-}
-
-// The first line of `text` split at blanks, empty pieces skipped.
-std::pair<std::string_view, std::string_view> first_two_words(std::string_view text) {
-  std::string_view line = take_line(text);
-  std::string_view first = take_word(line);
-  return {first, take_word(line)};
 }
 
 }  // namespace
@@ -121,40 +115,48 @@ std::vector<std::string> directories_to_root(const CgroupDir& dir) {
   }
 }
 
-std::optional<std::uint64_t> cgroup_cpu_quota(const Os& os) {
-  std::optional<CgroupDir> dir = read_cgroup_dir(os, "cpu");
-  if (!dir) return std::nullopt;
-
+std::optional<CpuQuota> read_cpu_quota(const Os& os, int version, std::string_view directory) {
   // The seam reads paths relative to its root.
-  std::string_view base = dir->path;
-  while (!base.empty() && base.front() == '/') base.remove_prefix(1);
-  std::string text;
-  auto read = [&](std::string_view name) {
-    std::string path(base);
-    if (!path.empty()) path.push_back('/');
+  while (!directory.empty() && directory.front() == '/') directory.remove_prefix(1);
+  auto read = [&](std::string_view name, std::string& text) {
+    std::string path(directory);
+    if (!path.empty() && path.back() != '/') path.push_back('/');
     path.append(name);
     return os.read_file(path, text);
   };
-
-  std::optional<std::uint64_t> quota, period;
-  if (dir->version == 2) {
-    // "150000 100000", or "max 100000" without a limit.
-    if (!read("cpu.max")) return std::nullopt;
-    auto [q, p] = first_two_words(text);
-    quota = parse_u64(q);
-    period = parse_u64(p);
-  } else {
-    // The kernel writes -1 for no limit, which is no unsigned number.
-    if (read("cpu.cfs_quota_us")) quota = parse_u64(trim(text));
-    if (read("cpu.cfs_period_us")) period = parse_u64(trim(text));
+  std::string quota, period;
+  if (version == 2) {
+    if (!read("cpu.max", quota)) return std::nullopt;
+    // The first line only: "150000 100000", or "max 100000" for no limit.
+    std::string_view text = quota;
+    std::optional<CpuMax> max = parse_cpu_max(take_line(text));
+    if (!max || max->quota.unlimited) return std::nullopt;
+    return CpuQuota{max->quota.value, max->period};
   }
-  if (!quota || !period || *period == 0) return std::nullopt;
-
-  std::uint64_t limit =
-      clamp_to_u64(std::ceil(static_cast<double>(*quota) / static_cast<double>(*period)));
-  if (limit == 0) return std::nullopt;
-  return limit;
+  if (!read("cpu.cfs_quota_us", quota) || !read("cpu.cfs_period_us", period)) return std::nullopt;
+  // The kernel writes -1 for no limit.
+  std::optional<Limit> q = parse_cfs_quota(quota);
+  std::optional<std::uint64_t> p = parse_cgroup_value(period);
+  if (!q || q->unlimited || !p) return std::nullopt;
+  return CpuQuota{q->value, *p};
 }
 
+std::optional<std::uint64_t> cgroup_cpu_quota(const Os& os) {
+  std::optional<CgroupDir> dir = read_cgroup_dir(os, "cpu");
+  if (!dir) return std::nullopt;
+  // The kernel throttles a group by its own quota and by that of every
+  // group above it, so the limit is the smallest on the way up. A level
+  // without a readable quota sets none; the others still count.
+  std::optional<std::uint64_t> smallest;
+  for (const std::string& level : directories_to_root(*dir)) {
+    std::optional<CpuQuota> q = read_cpu_quota(os, dir->version, level);
+    if (!q || q->period == 0) continue;
+    std::uint64_t limit =
+        clamp_to_u64(std::ceil(static_cast<double>(q->quota) / static_cast<double>(q->period)));
+    if (limit == 0) continue;
+    if (!smallest || limit < *smallest) smallest = limit;
+  }
+  return smallest;
+}
 
 }  // namespace platform

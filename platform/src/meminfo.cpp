@@ -1,34 +1,69 @@
 #include "platform/meminfo.h"
 
+#include <cstring>
+
 #include "platform/text.h"
 
 namespace platform {
+namespace {
 
-std::vector<MeminfoLine> parse_meminfo(std::string_view text) {
-  std::vector<MeminfoLine> lines;
-  if (!is_valid_utf8(text)) return lines;
-  // A kernel of 2024 writes about 60 lines.
-  lines.reserve(64);
-  while (!text.empty()) {
-    std::string_view line = take_line(text);
-    std::optional<std::string_view> rest = after_colon(line);
-    if (!rest) continue;
-    std::optional<std::uint64_t> value = parse_u64(take_word(*rest));
-    if (!value) continue;
-    MeminfoLine& out = lines.emplace_back();
-    out.key = line.substr(0, line.find(':'));
-    out.value = *value;
-    out.kib = take_word(*rest) == "kB";
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A line of the kernel's own layout, "Key:<blanks>digits kB" or
+// "Key:<blanks>digits", read in one pass; false for any other, which the
+// general rule then reads. Up to 19 digits, which always fit in 64 bits.
+bool kernel_line(std::string_view line, MeminfoLine& out) {
+  const char* p = line.data();
+  const std::size_t n = line.size();
+  const void* found = n == 0 ? nullptr : std::memchr(p, ':', n);
+  if (found == nullptr) return false;
+  std::size_t colon = static_cast<std::size_t>(static_cast<const char*>(found) - p);
+  std::size_t i = colon + 1;
+  // The kernel aligns the values with runs of blanks: eight at a time.
+  while (i + 8 <= n && std::memcmp(p + i, "        ", 8) == 0) i += 8;
+  while (i < n && p[i] == ' ') ++i;
+  std::size_t digits = i;
+  std::uint64_t value = 0;
+  for (; i < n && is_digit(p[i]) && i - digits < 19; ++i) {
+    value = value * 10 + static_cast<std::uint64_t>(p[i] - '0');
   }
-  return lines;
+  if (i == digits) return false;
+  bool kib = n - i == 3 && p[i] == ' ' && p[i + 1] == 'k' && p[i + 2] == 'B';
+  if (!kib && i != n) return false;
+  out = MeminfoLine{line.substr(0, colon), value, kib};
+  return true;
 }
 
-std::vector<MeminfoLine> read_meminfo(const Os& os) {
-  // One buffer per thread, reused by every call on it: the read then costs
-  // no allocation. Nothing of one call's text is looked at by the next.
-  thread_local std::string text;
-  if (!os.read_file("proc/meminfo", text)) return {};
-  return parse_meminfo(text);
+}  // namespace
+
+void parse_meminfo(std::string_view text, std::vector<MeminfoLine>& out) {
+  out.clear();
+  if (!is_valid_utf8(text)) return;
+  MeminfoLine fast;
+  while (!text.empty()) {
+    std::string_view line = take_line(text);
+    if (kernel_line(line, fast)) {
+      out.push_back(fast);
+      continue;
+    }
+    std::optional<std::string_view> rest = after_colon(line);
+    if (!rest) continue;
+    std::string_view field = trim_start(*rest);
+    std::size_t space = field.find(' ');
+    std::optional<std::uint64_t> value = parse_u64(field.substr(0, space));
+    if (!value) continue;
+    bool kib = space != std::string_view::npos && trim(field.substr(space)) == "kB";
+    out.push_back(MeminfoLine{line.substr(0, line.find(':')), *value, kib});
+  }
+}
+
+bool read_meminfo(const Os& os, std::string& text, std::vector<MeminfoLine>& out) {
+  if (!os.read_file("proc/meminfo", text)) {
+    out.clear();
+    return false;
+  }
+  parse_meminfo(text, out);
+  return true;
 }
 
 std::optional<std::uint64_t> meminfo_value(std::span<const MeminfoLine> lines,

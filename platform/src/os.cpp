@@ -73,15 +73,6 @@ bool read_to_end(int fd, std::string& out) {
   return ok;
 }
 
-std::string child_path(const Dir& dir, std::string_view name) {
-  std::string path;
-  path.reserve(dir.path().size() + 1 + name.size());
-  path = dir.path();
-  if (!path.empty()) path.push_back('/');
-  path.append(name);
-  return path;
-}
-
 // A record of getdents64(2), which the C library wraps only since glibc
 // 2.30: inode (8 bytes), offset (8), record length (2), type (1), then the
 // NUL-terminated name. Read field by field, since records are packed.
@@ -95,23 +86,21 @@ Dir::~Dir() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-Dir::Dir(Dir&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+Dir::Dir(Dir&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 Dir& Dir::operator=(Dir&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
   }
   return *this;
 }
 
-Os::Os(std::string root) : root_(std::move(root)) {
+LiveOs::LiveOs(std::string root) : root_(std::move(root)) {
   if (root_.empty() || root_.back() != '/') root_.push_back('/');
 }
 
-bool Os::read_file(std::string_view path, std::string& out) const {
+bool LiveOs::read_file(std::string_view path, std::string& out) const {
   out.clear();
   char full[PATH_MAX];
   if (!join(root_, path, full)) return false;
@@ -120,7 +109,7 @@ bool Os::read_file(std::string_view path, std::string& out) const {
   return read_to_end(fd, out);
 }
 
-bool Os::read_file_at(const Dir& dir, std::string_view name, std::string& out) const {
+bool LiveOs::read_file_at(const Dir& dir, std::string_view name, std::string& out) const {
   out.clear();
   char relative[PATH_MAX];
   if (!dir.is_open() || !join(name, {}, relative)) return false;
@@ -129,24 +118,23 @@ bool Os::read_file_at(const Dir& dir, std::string_view name, std::string& out) c
   return read_to_end(fd, out);
 }
 
-Dir Os::open_dir(std::string_view path) const {
+Dir LiveOs::open_dir(std::string_view path) const {
   char full[PATH_MAX];
   if (!join(root_, path, full)) return {};
   int fd = open_retrying(AT_FDCWD, full, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return {};
-  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  return Dir(fd, std::string(path));
+  return Dir(fd);
 }
 
-Dir Os::open_dir_at(const Dir& dir, std::string_view name) const {
+Dir LiveOs::open_dir_at(const Dir& dir, std::string_view name) const {
   char relative[PATH_MAX];
   if (!dir.is_open() || !join(name, {}, relative)) return {};
   int fd = open_retrying(dir.fd(), relative, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return {};
-  return Dir(fd, child_path(dir, name));
+  return Dir(fd);
 }
 
-bool Os::list_dir(const Dir& dir, std::vector<DirEntry>& out) const {
+bool LiveOs::list_dir(const Dir& dir, std::vector<DirEntry>& out) const {
   out.clear();
   if (!dir.is_open()) return false;
   // A handle may be listed more than once.
@@ -173,31 +161,31 @@ bool Os::list_dir(const Dir& dir, std::vector<DirEntry>& out) const {
   }
 }
 
-long Os::sysconf(int name) const { return ::sysconf(name); }
+long LiveOs::sysconf(int name) const { return ::sysconf(name); }
 
-int Os::gethostname(char* name, std::size_t len) const {
+int LiveOs::gethostname(char* name, std::size_t len) const {
   return ::gethostname(name, len);
 }
 
-int Os::uname(struct utsname* buf) const { return ::uname(buf); }
+int LiveOs::uname(struct utsname* buf) const { return ::uname(buf); }
 
-int Os::sysinfo(struct sysinfo* info) const { return ::sysinfo(info); }
+int LiveOs::sysinfo(struct sysinfo* info) const { return ::sysinfo(info); }
 
-int Os::clock_gettime(clockid_t clock, struct timespec* ts) const {
+int LiveOs::clock_gettime(clockid_t clock, struct timespec* ts) const {
   return ::clock_gettime(clock, ts);
 }
 
-int Os::sched_getaffinity(std::size_t size, cpu_set_t* mask) const {
+int LiveOs::sched_getaffinity(std::size_t size, cpu_set_t* mask) const {
   return ::sched_getaffinity(0, size, mask);
 }
 
-int Os::nanosleep(const struct timespec* request, struct timespec* remain) const {
+int LiveOs::nanosleep(const struct timespec* request, struct timespec* remain) const {
   return ::nanosleep(request, remain);
 }
 
-pid_t Os::getpid() const { return ::getpid(); }
+pid_t LiveOs::getpid() const { return ::getpid(); }
 
-int Os::statvfs(const char* path, struct statvfs* buf) const {
+int LiveOs::statvfs(const char* path, struct statvfs* buf) const {
   int result;
   do {
     result = ::statvfs(path, buf);
@@ -205,15 +193,15 @@ int Os::statvfs(const char* path, struct statvfs* buf) const {
   return result;
 }
 
-int Os::getifaddrs(struct ifaddrs** list) const { return ::getifaddrs(list); }
+int LiveOs::getifaddrs(struct ifaddrs** list) const { return ::getifaddrs(list); }
 
-void Os::freeifaddrs(struct ifaddrs* list) const { ::freeifaddrs(list); }
+void LiveOs::freeifaddrs(struct ifaddrs* list) const { ::freeifaddrs(list); }
 
-void* Os::dlopen(const char* file, int mode) const { return ::dlopen(file, mode); }
+void* LiveOs::dlopen(const char* file, int mode) const { return ::dlopen(file, mode); }
 
-void* Os::dlsym(void* handle, const char* symbol) const { return ::dlsym(handle, symbol); }
+void* LiveOs::dlsym(void* handle, const char* symbol) const { return ::dlsym(handle, symbol); }
 
-int Os::dlclose(void* handle) const { return ::dlclose(handle); }
+int LiveOs::dlclose(void* handle) const { return ::dlclose(handle); }
 
 namespace {
 
@@ -247,7 +235,7 @@ AddCloseFrom add_closefrom() {
 
 }  // namespace
 
-std::optional<ProgramRun> Os::run_program(std::string_view program,
+std::optional<ProgramRun> LiveOs::run_program(std::string_view program,
                                           std::span<const std::string_view> args) const {
   std::vector<std::string> words;
   words.reserve(args.size() + 1);
@@ -321,7 +309,7 @@ void sleep_fully(const Os& os, struct timespec interval) {
 }
 
 const Os& live_os() {
-  static const Os os;
+  static const LiveOs os;
   return os;
 }
 

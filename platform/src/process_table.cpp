@@ -136,7 +136,7 @@ class ProcessTable::Reader {
 };
 
 ProcessTable ProcessTable::read_tree(const Os& os, std::uint32_t root) {
-  ProcessTable table(os);
+  ProcessTable table;
   Reader reader(os);
   std::vector<std::optional<std::uint64_t>> threads;
   reader.read_processes(table, threads);
@@ -171,7 +171,7 @@ ProcessTable ProcessTable::read_tree(const Os& os, std::uint32_t root) {
 }
 
 ProcessTable ProcessTable::read_all(const Os& os) {
-  ProcessTable table(os);
+  ProcessTable table;
   Reader reader(os);
   std::vector<std::optional<std::uint64_t>> threads;
   reader.read_processes(table, threads);
@@ -183,7 +183,7 @@ ProcessTable ProcessTable::read_all(const Os& os) {
 }
 
 ProcessTable ProcessTable::read_processes(const Os& os) {
-  ProcessTable table(os);
+  ProcessTable table;
   Reader reader(os);
   std::vector<std::optional<std::uint64_t>> threads;
   reader.read_processes(table, threads);

@@ -48,8 +48,11 @@ std::optional<std::uint64_t>* counter_of(StatFigures& f, std::string_view line) 
 
 }  // namespace
 
-StatFigures parse_stat(std::string_view text) {
-  StatFigures figures;
+void parse_stat(std::string_view text, StatFigures& figures) {
+  std::vector<ProcessorLine> processors = std::move(figures.processors);
+  processors.clear();
+  figures = StatFigures{};
+  figures.processors = std::move(processors);
   std::string_view line = take_line(text);
   if (line.starts_with("cpu ")) {
     figures.total = parse_cpu_times(line);
@@ -57,7 +60,7 @@ StatFigures parse_stat(std::string_view text) {
       line = take_line(text);
       if (!line.starts_with("cpu")) break;
       if (std::optional<std::uint32_t> cpu = processor_number(line)) {
-        figures.processors.push_back(ProcessorTimes{*cpu, parse_cpu_times(line)});
+        figures.processors.push_back(ProcessorLine{*cpu, line});
       }
     }
   }
@@ -70,19 +73,29 @@ StatFigures parse_stat(std::string_view text) {
     if (text.empty()) break;
     line = take_line(text);
   }
+}
+
+StatFigures parse_stat(std::string_view text) {
+  StatFigures figures;
+  parse_stat(text, figures);
   return figures;
 }
 
-StatFigures read_stat(const Os& os) {
-  // One buffer per thread, reused by every call on it; nothing of one
-  // call's text is looked at by the next.
-  thread_local std::string text;
-  if (!os.read_file("proc/stat", text)) return {};
-  return parse_stat(text);
+bool read_stat(const Os& os, std::string& text, StatFigures& out) {
+  if (!os.read_file("proc/stat", text)) {
+    parse_stat({}, out);
+    return false;
+  }
+  parse_stat(text, out);
+  return true;
 }
 
 std::uint64_t boot_time(const Os& os) {
-  if (std::optional<std::uint64_t> btime = read_stat(os).btime) return *btime;
+  // One text and one record per thread, reused by every call on it.
+  thread_local std::string text;
+  thread_local StatFigures figures;
+  read_stat(os, text, figures);
+  if (figures.btime) return *figures.btime;
   // Without btime, the boot instant is now less the time since boot.
   // CLOCK_BOOTTIME, unlike CLOCK_MONOTONIC, keeps counting while the machine
   // is suspended, so the difference stays the boot instant after a resume.

@@ -71,12 +71,14 @@ CpuInfo CpuInfo::default_(const platform::Os& os) {
   if (cpuinfo) cpuinfo_text = *cpuinfo;
 
   // Times, the clock of the first processor, the interval, times again.
-  platform::StatFigures before = platform::read_stat(os);
+  std::string before_text, after_text;
+  platform::StatFigures before, after;
+  platform::read_stat(os, before_text, before);
   // The clock is the one read before the sleep, and only when /proc/stat
   // lists a first processor to read it for.
   std::uint64_t mhz = !before.processors.empty() ? platform::read_frequency(os, 0, cpuinfo_text) : 0;
   platform::sleep_fully(os, kUsageInterval);
-  platform::StatFigures after = platform::read_stat(os);
+  platform::read_stat(os, after_text, after);
 
   CpuInfo info;
   // The brand is that of the first processor /proc/stat lists; without one

@@ -8,17 +8,16 @@
 
 #include "platform/space.h"
 #include "platform/text.h"
+#include "system_info_core/units.h"
 
 namespace system_info_core::disk {
 namespace {
 
-constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+using units::kGiB;
+using units::whole_gib;
 
-constexpr std::uint64_t gib(std::uint64_t bytes) { return bytes >> 30; }
-
-// Bytes to KiB the way the sums are kept: the count rounded to single
-// precision, then scaled in single precision.
-float kib(std::uint64_t bytes) { return static_cast<float>(bytes) * 0.0009765625f; }
+// The sums are kept in single precision.
+constexpr auto kib = units::kib_single;
 
 std::uint64_t growth(const std::optional<std::uint64_t>& before,
                      const std::optional<std::uint64_t>& now) {
@@ -77,7 +76,7 @@ std::vector<Disk> listed_disks(std::span<const platform::MountEntry> mounts) {
     // The record names the device as the mount table writes it, escapes
     // and all; the kernel escapes every field alike, so encoding the
     // decoded field gives that text back.
-    disks.push_back(Disk{platform::encode_mount_escapes(m.device), m.mount_point});
+    disks.push_back(Disk{platform::encode_mount_escapes(m.device), m.mount_point, 0, 0, std::nullopt});
     taken.push_back(&m);
   }
   return disks;
@@ -86,8 +85,11 @@ std::vector<Disk> listed_disks(std::span<const platform::MountEntry> mounts) {
 void fill_space(const platform::Os& os, std::vector<Disk>& disks) {
   for (Disk& disk : disks) {
     disk.total = disk.available = 0;
+    disk.fs_id.reset();
     std::optional<platform::FileSystemSpace> space = platform::read_space(os, disk.mount_point.c_str());
-    if (!space || space->total == 0) continue;
+    if (!space) continue;
+    disk.fs_id = space->fs_id;
+    if (space->total == 0) continue;
     disk.total = space->total;
     disk.available = space->available;
   }
@@ -115,8 +117,8 @@ DiskDetail DiskDetail::from_disk(const Disk& disk) {
   d.name = platform::to_valid_utf8(disk.device);
   d.mount = platform::to_valid_utf8(disk.mount_point);
   while (!d.mount.empty() && d.mount.back() == '\\') d.mount.pop_back();
-  d.totalSpace = gib(disk.total);
-  d.freeSpace = gib(disk.available);
+  d.totalSpace = whole_gib(disk.total);
+  d.freeSpace = whole_gib(disk.available);
   // From the truncated counts, so used + free is total. A file system that
   // claims more available than total space has nothing in use, not a
   // wrapped count.
@@ -132,8 +134,15 @@ DiskInfo DiskInfo::from_parts(const std::vector<Disk>& disks, IoKib io) {
   info.readSpeed = io.read;
   info.writeSpeed = io.written;
   info.disks.reserve(disks.size());
+  // The file systems already counted, by device and identity.
+  std::vector<const Disk*> counted;
   for (const Disk& disk : disks) {
     const DiskDetail& d = info.disks.emplace_back(DiskDetail::from_disk(disk));
+    bool again = disk.fs_id && std::any_of(counted.begin(), counted.end(), [&](const Disk* c) {
+                   return c->fs_id == disk.fs_id && c->device == disk.device;
+                 });
+    if (again) continue;
+    counted.push_back(&disk);
     info.totalSpace = platform::saturating_add(info.totalSpace, d.totalSpace);
     info.totalUsedSpace = platform::saturating_add(info.totalUsedSpace, d.usedSpace);
     info.totalFreeSpace = platform::saturating_add(info.totalFreeSpace, d.freeSpace);

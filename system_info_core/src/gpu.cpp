@@ -1,16 +1,15 @@
 #include "system_info_core/gpu.h"
 
-#include <cmath>
 #include <utility>
+
+#include "system_info_core/units.h"
 
 namespace system_info_core::gpu {
 namespace {
 
-// Bytes to MiB with two decimals, held in single precision: the steps in
-// this order, in double precision, rounded half away from zero.
+// Bytes to MiB with two decimals, held in single precision.
 float mib_two_decimals(std::uint64_t bytes) {
-  double mib = static_cast<double>(bytes) * 0.0009765625 * 0.0009765625;
-  return static_cast<float>(std::round(mib * 100.0) / 100.0);
+  return static_cast<float>(units::two_decimals(units::mib(bytes)));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "system_info_core/memory.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text.h"
 #include "system_info_core/units.h"
@@ -98,7 +100,13 @@ MemoryInfo MemoryInfo::from_figures(const MemoryFigures& f) {
 }
 
 MemoryInfo MemoryInfo::default_(const platform::Os& os) {
-  return from_figures(figures_of(platform::read_meminfo(os)));
+  // One text and one list per thread, reused by every call on it: the read
+  // then costs no allocation. Nothing of one call's lines is looked at by
+  // the next.
+  thread_local std::string text;
+  thread_local std::vector<platform::MeminfoLine> lines;
+  platform::read_meminfo(os, text, lines);
+  return from_figures(figures_of(lines));
 }
 
 MemoryInfo MemoryInfo::default_() { return default_(platform::live_os()); }

@@ -1,8 +1,7 @@
 #include "system_info_core/network.h"
 
-#include <cmath>
-
 #include "platform/text.h"
+#include "system_info_core/units.h"
 
 namespace system_info_core::network {
 namespace {
@@ -11,20 +10,18 @@ namespace {
 // not by the time that really passed.
 constexpr struct timespec kPause = {0, 100'000'000};
 constexpr double kPauseSeconds = 0.1;
-constexpr double kPerKiB = 0.0009765625;  // 1 / 1024
 
-// Two decimals, halves away from zero.
-double two_decimals(double value) { return std::round(value * 100) / 100; }
+using units::two_decimals;
 
 // KiB/s for `bytes` moved during the pause, in exactly this order of
 // operations, so that 1,000 bytes give 9.77.
 double rate(std::uint64_t bytes) {
-  return two_decimals(static_cast<double>(bytes) * kPerKiB / kPauseSeconds);
+  return two_decimals(units::kib(bytes) / kPauseSeconds);
 }
 
 // MiB for a byte counter, left to right, so that 123,456,789 bytes give 117.74.
 double total(std::uint64_t bytes) {
-  return two_decimals(static_cast<double>(bytes) * kPerKiB * kPerKiB);
+  return two_decimals(units::mib(bytes));
 }
 
 // Bytes moved between the last two readings; a counter that went back

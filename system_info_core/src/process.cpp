@@ -2,8 +2,6 @@
 
 #include <time.h>
 
-#include <cmath>
-
 #include "platform/fatal.h"
 #include "platform/meminfo.h"
 #include "platform/text.h"
@@ -24,19 +22,16 @@ std::uint64_t wall_seconds(const platform::Os& os) {
   return static_cast<std::uint64_t>(now.tv_sec);
 }
 
-// Rounded to two decimals, halves away from zero, in double precision.
-double two_decimals(double value) { return std::round(value * 100.0) / 100.0; }
-
 class TreeBuilder {
  public:
-  TreeBuilder(const ProcessTable& table, std::uint64_t total_memory)
-      : table_(table), total_memory_(total_memory), seen_(table.entries().size(), false) {}
+  TreeBuilder(const platform::Os& os, const ProcessTable& table, std::uint64_t total_memory)
+      : os_(os), table_(table), total_memory_(total_memory), seen_(table.entries().size(), false) {}
 
   ProcessInfo build(const ProcessEntry& entry) {
     seen_[table_.index_of(entry)] = true;
     ProcessInfo info;
     info.pid = entry.pid;
-    std::uint64_t now = wall_seconds(table_.os());
+    std::uint64_t now = wall_seconds(os_);
     info.name = platform::to_valid_utf8(entry.name);
     for (std::uint32_t child : table_.children(entry)) {
       // Each entry once: an identifier reused while the table was read can
@@ -48,14 +43,15 @@ class TreeBuilder {
     info.startTime = entry.start_time;
     if (total_memory_ != 0) {
       double share = static_cast<double>(entry.resident) / static_cast<double>(total_memory_);
-      info.memoryUsage = static_cast<float>(two_decimals(share * 100.0));
+      info.memoryUsage = static_cast<float>(units::two_decimals(share * 100.0));
     }
     info.runTime = platform::saturating_sub(now, entry.start_time);
-    info.usedMemory = static_cast<double>(entry.resident) * 0.0009765625 * 0.0009765625;
+    info.usedMemory = units::mib(entry.resident);
     return info;
   }
 
  private:
+  const platform::Os& os_;
   const ProcessTable& table_;
   std::uint64_t total_memory_;
   std::vector<bool> seen_;
@@ -63,9 +59,9 @@ class TreeBuilder {
 
 }  // namespace
 
-ProcessInfo ProcessInfo::from_process(const ProcessEntry& entry, const ProcessTable& table,
-                                      std::uint64_t total_memory) {
-  return TreeBuilder(table, total_memory).build(entry);
+ProcessInfo ProcessInfo::from_process(const platform::Os& os, const ProcessEntry& entry,
+                                      const ProcessTable& table, std::uint64_t total_memory) {
+  return TreeBuilder(os, table, total_memory).build(entry);
 }
 
 ProcessInfo ProcessInfo::placeholder(std::uint32_t pid) {
@@ -77,11 +73,14 @@ ProcessInfo ProcessInfo::placeholder(std::uint32_t pid) {
 
 ProcessInfo ProcessInfo::new_(const platform::Os& os, std::uint32_t pid) {
   ProcessTable table = ProcessTable::read_tree(os, pid);
+  std::string text;
+  std::vector<platform::MeminfoLine> lines;
+  platform::read_meminfo(os, text, lines);
   std::uint64_t total_memory =
-      units::kib_to_bytes(platform::meminfo_value(platform::read_meminfo(os), "MemTotal").value_or(0));
+      units::kib_to_bytes(platform::meminfo_value(lines, "MemTotal").value_or(0));
   const ProcessEntry* entry = table.find(pid);
   if (!entry) return placeholder(pid);
-  return from_process(*entry, table, total_memory);
+  return from_process(os, *entry, table, total_memory);
 }
 
 ProcessInfo ProcessInfo::new_(std::uint32_t pid) { return new_(platform::live_os(), pid); }

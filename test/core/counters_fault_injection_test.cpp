@@ -83,14 +83,14 @@ std::unique_ptr<test::FakeOs> seam() {
   os->files["proc/meminfo"] = "MemTotal: 100 kB\nHugePages_Total: 2\n";
   for (const char* name : {"proc/self/cgroup", "proc/self/mountinfo"}) {
     std::string text;
-    platform::Os(test::fixture("cgroup-v2-limits")).read_file(name, text);
+    platform::LiveOs(test::fixture("cgroup-v2-limits")).read_file(name, text);
     os->files[name] = text;
   }
   for (const char* name : {"cpu.stat", "cpu.max", "memory.current", "memory.max", "memory.high",
                            "memory.swap.current", "memory.swap.max", "memory.events",
                            "memory.stat", "pids.current", "pids.max"}) {
     std::string text;
-    platform::Os(test::fixture("cgroup-v2-limits")).read_file(std::string(kGroupDir) + name, text);
+    platform::LiveOs(test::fixture("cgroup-v2-limits")).read_file(std::string(kGroupDir) + name, text);
     os->files[std::string(kGroupDir) + name] = text;
   }
   os->getpid_fn = [] { return pid_t{4242}; };

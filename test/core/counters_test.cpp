@@ -103,7 +103,10 @@ TEST(Counters, NetworkCountersAndState) {
 
 TEST(Counters, CpuSecondsOfEveryProcessorLine) {
   test::ProcessOs os(test::fixture("counters-host"));
-  sc::CpuCounters cpu = sc::read_cpu(os, platform::read_stat(os));
+  std::string text;
+  platform::StatFigures stat;
+  ASSERT_TRUE(platform::read_stat(os, text, stat));
+  sc::CpuCounters cpu = sc::read_cpu(os, stat);
   ASSERT_EQ(cpu.cpus.size(), 2u);
   EXPECT_EQ(cpu.cpus[1].cpu, 3);
   EXPECT_EQ(cpu.cpus[1].user, 2.01);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -138,6 +139,9 @@ TEST(LogicalCoreCount, ControlGroupsAndAffinity) {
       {"cgroup-v2-zero-period", 8, 4, 8},
       {"cgroup-v1-quota", 8, 4, 3},  // 250000 / 100000 rounded up, beside a cgroup2 mount
       {"cgroup-v1-no-limit", 8, 4, 8},
+      // 150000 / 100000 on the parent group, none on the process's own.
+      {"cgroup-v2-parent-quota", 8, 4, 2},
+      {"cgroup-v1-parent-quota", 8, 4, 2},
       {"cgroup-garbage", 8, 4, 8},
       {"empty", 8, 4, 8},
       {"empty", -1, 6, 6},
@@ -170,6 +174,53 @@ TEST(LogicalCoreCount, CpuMaxTexts) {
     SCOPED_TRACE(c.cpu_max);
     test::TimedOs os(test::fixture("cgroup-v2-quota"));
     os.files["sys/fs/cgroup/system.slice/app.service/cpu.max"] = c.cpu_max;
+    os.set_affinity(8);
+    EXPECT_EQ(platform::logical_core_count(os), c.expected);
+  }
+}
+
+TEST(LogicalCoreCount, SmallestQuotaOnThePathToTheRoot) {
+  constexpr const char* kV2Child = "sys/fs/cgroup/user.slice/app.scope/cpu.max";
+  constexpr const char* kV2Parent = "sys/fs/cgroup/user.slice/cpu.max";
+  constexpr const char* kV1 = "sys/fs/cgroup/cpu,cpuacct";
+  const std::string v1_child = std::string(kV1) + "/parent/child/cpu.cfs_quota_us";
+  const std::string v1_parent = std::string(kV1) + "/parent/cpu.cfs_quota_us";
+  const std::string v1_parent_period = std::string(kV1) + "/parent/cpu.cfs_period_us";
+  struct Case {
+    const char* what;
+    const char* fixture;
+    std::map<std::string, std::string> files;  // over the fixture's
+    std::string unreadable;                    // a file whose read fails
+    std::uint32_t expected;                    // with 8 processors in the mask
+  };
+  const Case cases[] = {
+      {"the child's own quota is smaller", "cgroup-v2-parent-quota",
+       {{kV2Child, "50000 100000\n"}}, "", 1},
+      {"the parent's quota is smaller", "cgroup-v2-parent-quota",
+       {{kV2Child, "250000 100000\n"}, {kV2Parent, "120000 100000\n"}}, "", 2},
+      {"garbage in the child: the parent counts", "cgroup-v2-parent-quota",
+       {{kV2Child, "\xff\xfe garbage"}}, "", 2},
+      {"the child unreadable: the parent counts", "cgroup-v2-parent-quota", {}, kV2Child, 2},
+      {"the parent unreadable: the child counts", "cgroup-v2-parent-quota",
+       {{kV2Child, "300000 100000\n"}}, kV2Parent, 3},
+      {"the parent unreadable, no quota below", "cgroup-v2-parent-quota", {}, kV2Parent, 8},
+      {"a period of 0 on the parent sets no limit", "cgroup-v2-parent-quota",
+       {{kV2Child, "700000 100000\n"}, {kV2Parent, "100000 0\n"}}, "", 7},
+      {"a quota of 0 on the parent sets no limit", "cgroup-v2-parent-quota",
+       {{kV2Parent, "0 100000\n"}}, "", 8},
+      {"version 1: garbage in the child", "cgroup-v1-parent-quota", {{v1_child, "x\n"}}, "", 2},
+      {"version 1: the child's own quota is smaller", "cgroup-v1-parent-quota",
+       {{v1_child, "60000\n"}}, "", 1},
+      {"version 1: the parent's period unreadable", "cgroup-v1-parent-quota",
+       {{v1_child, "300000\n"}}, v1_parent_period, 3},
+      {"version 1: a limit on the hierarchy's root", "cgroup-v1-parent-quota",
+       {{v1_parent, "-1\n"}, {std::string(kV1) + "/cpu.cfs_quota_us", "400000\n"}}, "", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TimedOs os(test::fixture(c.fixture));
+    for (const auto& [path, text] : c.files) os.files[path] = text;
+    if (!c.unreadable.empty()) os.fail = "read " + c.unreadable;
     os.set_affinity(8);
     EXPECT_EQ(platform::logical_core_count(os), c.expected);
   }

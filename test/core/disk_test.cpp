@@ -42,7 +42,7 @@ TEST(DiskDetail, SpaceInWholeGibibytes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DiskDetail d = DiskDetail::from_disk(Disk{"/dev/sda1", "/data", c.total, c.available});
+    DiskDetail d = DiskDetail::from_disk(Disk{"/dev/sda1", "/data", c.total, c.available, std::nullopt});
     EXPECT_EQ(d.totalSpace, c.total_gib);
     EXPECT_EQ(d.usedSpace, c.used_gib);
     EXPECT_EQ(d.freeSpace, c.free_gib);
@@ -51,15 +51,15 @@ TEST(DiskDetail, SpaceInWholeGibibytes) {
 }
 
 TEST(DiskDetail, NamesAsText) {
-  DiskDetail d = DiskDetail::from_disk(Disk{"/dev/\xff" "disk", "/mnt/caf\xc3\xa9\\\\", 0, 0});
+  DiskDetail d = DiskDetail::from_disk(Disk{"/dev/\xff" "disk", "/mnt/caf\xc3\xa9\\\\", 0, 0, std::nullopt});
   EXPECT_EQ(d.name, "/dev/\xef\xbf\xbd" "disk");  // U+FFFD
   EXPECT_EQ(d.mount, "/mnt/caf\xc3\xa9");        // trailing backslashes removed
 }
 
 TEST(DiskInfo, Totals) {
-  std::vector<Disk> disks = {{"/dev/sda1", "/", 500'107'862'016, 107'497'639'189},
-                             {"/dev/sdb1", "/boot", GiB, 0},
-                             {"/dev/sdc1", "/small", 900 * MiB, 100 * MiB}};
+  std::vector<Disk> disks = {{"/dev/sda1", "/", 500'107'862'016, 107'497'639'189, std::nullopt},
+                             {"/dev/sdb1", "/boot", GiB, 0, std::nullopt},
+                             {"/dev/sdc1", "/small", 900 * MiB, 100 * MiB, std::nullopt}};
   DiskInfo info = DiskInfo::from_parts(disks, {12.0f, 34.0f});
   EXPECT_EQ(info.totalSpace, 466u);
   EXPECT_EQ(info.totalUsedSpace, 366u);
@@ -158,7 +158,7 @@ TEST(FillSpace, StatvfsOfEachMountPoint) {
   };
   std::vector<Disk> disks;
   for (const char* mount : {"/", "/fuse", "/old", "/empty", "/huge", "/unreachable"}) {
-    disks.push_back(Disk{"dev", mount, 77, 77});
+    disks.push_back(Disk{"dev", mount, 77, 77, std::nullopt});
   }
   system_info_core::disk::fill_space(os, disks);
   struct Space {
@@ -288,6 +288,75 @@ TEST(DiskInfo, ProcessCountersOnlyBetweenTwoSamples) {
   EXPECT_EQ(info.disks[0].mount, "/");
   EXPECT_EQ(info.disks[0].totalSpace, 0u);
   EXPECT_EQ(info.totalUsage, 0.0);
+}
+
+TEST(DiskInfo, BindMountsListedButCountedOnce) {
+  // A container's root disk with the usual file bind mounts and a directory
+  // bind mount of it, another disk, and a bind mount that statvfs cannot
+  // reach.
+  test::FakeOs os;
+  os.files["proc/mounts"] =
+      "/dev/vda / ext4 rw 0 0\n"
+      "/dev/vda /etc/hosts ext4 rw 0 0\n"
+      "/dev/vda /etc/resolv.conf ext4 ro 0 0\n"
+      "/dev/vda /srv/data ext4 rw 0 0\n"
+      "/dev/vdb /mnt/b ext4 rw 0 0\n"
+      "/dev/vda /mnt/gone ext4 rw 0 0\n"
+      "/dev/vdb /mnt/b2 ext4 rw 0 0\n";
+  struct Answer {
+    std::uint64_t gib_total, gib_available, fs_id;
+  };
+  const std::map<std::string, Answer> answers = {
+      {"/", {251, 100, 7}},          {"/etc/hosts", {251, 100, 7}}, {"/etc/resolv.conf", {251, 100, 7}},
+      {"/srv/data", {251, 100, 7}},  // the directory bind mount
+      // Another disk that happens to give the same identity: its device
+      // differs, so it counts.
+      {"/mnt/b", {50, 20, 7}},
+      // The same device, another file system on it now (a new one made
+      // over the old at another mount point).
+      {"/mnt/b2", {60, 30, 9}},
+  };
+  os.statvfs_fn = [&](const char* path, struct statvfs* buf) {
+    auto it = answers.find(path);
+    if (it == answers.end()) {
+      errno = EACCES;
+      return -1;
+    }
+    *buf = {};
+    buf->f_frsize = 1024;
+    buf->f_blocks = it->second.gib_total << 20;
+    buf->f_bavail = it->second.gib_available << 20;
+    buf->f_fsid = it->second.fs_id;
+    return 0;
+  };
+  DiskInfo info = DiskInfo::default_(os);
+  std::vector<std::string> listed;
+  for (const DiskDetail& d : info.disks) listed.push_back(d.mount + " " + std::to_string(d.totalSpace));
+  EXPECT_EQ(listed, (std::vector<std::string>{"/ 251", "/etc/hosts 251", "/etc/resolv.conf 251",
+                                              "/srv/data 251", "/mnt/b 50", "/mnt/gone 0",
+                                              "/mnt/b2 60"}));
+  EXPECT_EQ(info.totalSpace, 251u + 50 + 60);
+  EXPECT_EQ(info.totalFreeSpace, 100u + 20 + 30);
+  EXPECT_EQ(info.totalUsedSpace, 151u + 30 + 30);
+  EXPECT_EQ(info.totalUsage, 211.0 / 361.0 * 100.0);
+
+  // The root disk and its bind mounts alone: the totals are that disk's.
+  os.files["proc/mounts"] =
+      "/dev/vda / ext4 rw 0 0\n/dev/vda /etc/hosts ext4 rw 0 0\n/dev/vda /etc/hostname ext4 rw 0 0\n"
+      "/dev/vda /etc/resolv.conf ext4 rw 0 0\n";
+  os.statvfs_fn = [](const char*, struct statvfs* buf) {
+    *buf = {};
+    buf->f_frsize = 4096;
+    buf->f_blocks = std::uint64_t{251} << 18;
+    buf->f_bavail = std::uint64_t{47} << 18;
+    buf->f_fsid = 0x5eed;
+    return 0;
+  };
+  DiskInfo root = DiskInfo::default_(os);
+  EXPECT_EQ(root.disks.size(), 4u);
+  EXPECT_EQ(root.totalSpace, 251u);
+  EXPECT_EQ(root.totalFreeSpace, 47u);
+  EXPECT_EQ(root.totalUsedSpace, 204u);
 }
 
 TEST(DiskInfo, NothingToReadGivesZeros) {

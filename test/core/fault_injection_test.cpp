@@ -167,7 +167,7 @@ class FaultInjection : public testing::Test {
 // A text of a fixture tree, for a seam on another tree.
 std::string fixture_text(const char* tree, const char* path) {
   std::string text;
-  platform::Os(test::fixture(tree)).read_file(path, text);
+  platform::LiveOs(test::fixture(tree)).read_file(path, text);
   return text;
 }
 
@@ -197,11 +197,13 @@ TEST_F(FaultInjection, Cpu) {
     std::string processors = stat.substr(stat.find('\n'));
     os->sequences["proc/stat"] = {"cpu  100 0 100 800 0 0 0 0 0 0" + processors,
                                   "cpu  200 0 200 1000 0 0 0 0 0 0" + processors};
-    // A version-2 control group whose quota is 1.5 processors.
+    // A version-2 control group whose quota is 1.5 processors, below a
+    // parent whose quota is 3.
     for (const char* path : {"proc/self/cgroup", "proc/self/mountinfo",
                              "sys/fs/cgroup/system.slice/app.service/cpu.max"}) {
       os->files[path] = fixture_text("cgroup-v2-quota", path);
     }
+    os->files["sys/fs/cgroup/system.slice/cpu.max"] = "300000 100000\n";
     return std::unique_ptr<test::FakeOs>(std::move(os));
   };
   points()["cpu"] = fail_each<CpuInfo>(
@@ -218,9 +220,13 @@ TEST_F(FaultInjection, Cpu) {
           c.usage = 0;
         } else if (event == "read sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq") {
           c.frequency = 3.192f;  // the cpuinfo line: 3192 MHz
-        } else if (event == "read proc/self/cgroup" || event == "read proc/self/mountinfo" ||
-                   event == "read sys/fs/cgroup/system.slice/app.service/cpu.max") {
+        } else if (event == "read proc/self/cgroup" || event == "read proc/self/mountinfo") {
           c.logicalCores = 8;  // no quota: the affinity mask
+        } else if (event == "read sys/fs/cgroup/system.slice/app.service/cpu.max") {
+          c.logicalCores = 3;  // the parent's quota still counts
+        } else if (event == "read sys/fs/cgroup/system.slice/cpu.max" ||
+                   event == "read sys/fs/cgroup/cpu.max") {
+          // The group's own quota is the smaller; the root has none.
         } else if (event == "call sched_getaffinity") {
           // The online processors, still above the quota.
         } else if (event != "call nanosleep") {
@@ -283,21 +289,26 @@ TEST_F(FaultInjection, Disk) {
     // Process 50 reads 10 KiB and writes 20 KiB between the two samples.
     os->sequences["proc/50/io"] = {"read_bytes: 1024\nwrite_bytes: 2048\n",
                                    "read_bytes: 11264\nwrite_bytes: 22528\n"};
-    os->files["proc/mounts"] = "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /data xfs rw 0 0\n";
+    // The root file system is bind-mounted on /etc/hosts as well.
+    os->files["proc/mounts"] =
+        "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /data xfs rw 0 0\n/dev/sda1 /etc/hosts ext4 rw 0 0\n";
     os->statvfs_fn = [](const char* path, struct statvfs* fs) {
       *fs = {};
       fs->f_frsize = 4096;
-      fs->f_blocks = std::string_view(path) == "/" ? 1u << 25 : 1u << 24;  // 128 and 64 GiB
+      fs->f_blocks = std::string_view(path) == "/data" ? 1u << 24 : 1u << 25;  // 64 and 128 GiB
       fs->f_bavail = 1u << 23;                                             // 32 GiB
+      fs->f_fsid = std::string_view(path) == "/data" ? 2 : 1;
       return 0;
     };
     return os;
   };
   auto facet = [](const platform::Os& os) { return DiskInfo::default_(os); };
-  // The disks of the mount table with the space statvfs gives.
+  // The disks of the mount table with the space statvfs gives: the bind
+  // mount counts only when the root's statvfs fails.
   const std::vector<core::disk::Disk> disks = {
-      {"/dev/sda1", "/", std::uint64_t{128} << 30, std::uint64_t{32} << 30},
-      {"/dev/sdb1", "/data", std::uint64_t{64} << 30, std::uint64_t{32} << 30}};
+      {"/dev/sda1", "/", std::uint64_t{128} << 30, std::uint64_t{32} << 30, 1},
+      {"/dev/sdb1", "/data", std::uint64_t{64} << 30, std::uint64_t{32} << 30, 2},
+      {"/dev/sda1", "/etc/hosts", std::uint64_t{128} << 30, std::uint64_t{32} << 30, 1}};
   auto with = [](DiskInfo& d, std::optional<float> read, std::optional<float> written,
                  const std::vector<core::disk::Disk>& found) {
     d = DiskInfo::from_parts(found, {read.value_or(d.readSpeed), written.value_or(d.writeSpeed)});
@@ -319,7 +330,9 @@ TEST_F(FaultInjection, Disk) {
       with(d, std::nullopt, std::nullopt, {});  // no disks
     } else if (event == "call statvfs") {
       std::vector<core::disk::Disk> found = disks;
-      found[static_cast<std::size_t>(nth - 1)].total = found[static_cast<std::size_t>(nth - 1)].available = 0;
+      core::disk::Disk& failed = found[static_cast<std::size_t>(nth - 1)];
+      failed.total = failed.available = 0;
+      failed.fs_id.reset();
       with(d, std::nullopt, std::nullopt, found);  // that disk without space
     } else {
       return false;

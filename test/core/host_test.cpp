@@ -396,7 +396,7 @@ TEST(HostInfo, EmptyFixtureOnTheLiveMachine) {
   ASSERT_TRUE(live.read_file("proc/sys/kernel/hostname", hostname));
 
   // The live seam's calls with a root that holds no files.
-  platform::Os os(test::fixture("empty"));
+  platform::LiveOs os(test::fixture("empty"));
   HostInfo info = HostInfo::default_(os);
   EXPECT_EQ(info.hostName, hostname.substr(0, hostname.find('\n')));
   EXPECT_EQ(info.osName, "Unknown");

@@ -13,8 +13,14 @@ namespace {
 
 using system_info_core::memory::MemoryFigures;
 
+std::vector<platform::MeminfoLine> lines_of(std::string_view text) {
+  std::vector<platform::MeminfoLine> lines{{"stale", 1, true}};
+  platform::parse_meminfo(text, lines);
+  return lines;
+}
+
 MemoryFigures parse_meminfo(std::string_view text) {
-  return system_info_core::memory::figures_of(platform::parse_meminfo(text));
+  return system_info_core::memory::figures_of(lines_of(text));
 }
 using system_info_core::memory::MemoryInfo;
 
@@ -27,7 +33,7 @@ struct ParseCase {
 };
 
 TEST(ParseMeminfo, EveryLineInOrder) {
-  std::vector<platform::MeminfoLine> lines = platform::parse_meminfo(
+  std::vector<platform::MeminfoLine> lines = lines_of(
       "MemTotal:       16318480 kB\nHugePages_Total:       4\nbad line\nMemFree: n/a kB\n"
       "DirectMap4k:  +123 kB\nMemTotal: 7 kB\n");
   ASSERT_EQ(lines.size(), 4u);

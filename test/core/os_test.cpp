@@ -13,7 +13,7 @@ namespace {
 
 TEST(ReadFile, ReadsToEndOfFileBeyondTheFirstPage) {
   // Two and a half pages: the buffer must grow, and every byte arrive.
-  platform::Os os(test::fixture("large-file"));
+  platform::LiveOs os(test::fixture("large-file"));
   std::string text;
   ASSERT_TRUE(os.read_file("data", text));
   ASSERT_EQ(text.size(), 10'000u);
@@ -23,7 +23,7 @@ TEST(ReadFile, ReadsToEndOfFileBeyondTheFirstPage) {
 }
 
 TEST(ReadFile, MissingFileAndDirectoryFail) {
-  platform::Os os(test::fixture("large-file"));
+  platform::LiveOs os(test::fixture("large-file"));
   std::string text = "stale";
   EXPECT_FALSE(os.read_file("missing", text));
   EXPECT_EQ(text, "");
@@ -33,7 +33,7 @@ TEST(ReadFile, MissingFileAndDirectoryFail) {
 TEST(ReadFile, RootWithoutTrailingSlash) {
   std::string root = test::fixture("large-file");
   root.pop_back();
-  platform::Os os(root);
+  platform::LiveOs os(root);
   std::string text;
   EXPECT_TRUE(os.read_file("data", text));
 }
@@ -50,10 +50,9 @@ TEST(ReadFile, ProcFilesOfSizeZero) {
 namespace {
 
 TEST(Dir, ListsAndReadsRelativeToTheHandle) {
-  platform::Os os(test::fixture("x86-desktop"));
+  platform::LiveOs os(test::fixture("x86-desktop"));
   platform::Dir proc = os.open_dir("proc/");
   ASSERT_TRUE(proc.is_open());
-  EXPECT_EQ(proc.path(), "proc");
   std::vector<platform::DirEntry> entries;
   ASSERT_TRUE(os.list_dir(proc, entries));
   std::vector<std::string> names;
@@ -77,11 +76,12 @@ TEST(Dir, ListsAndReadsRelativeToTheHandle) {
   platform::Dir root = os.open_dir("");
   platform::Dir again = os.open_dir_at(root, "proc");
   ASSERT_TRUE(again.is_open());
-  EXPECT_EQ(again.path(), "proc");
+  EXPECT_TRUE(os.read_file_at(again, "cpuinfo", by_handle));
+  EXPECT_NE(by_handle, "");
 }
 
 TEST(Dir, ClosedHandlesAnswerNothing) {
-  platform::Os os(test::fixture("x86-desktop"));
+  platform::LiveOs os(test::fixture("x86-desktop"));
   platform::Dir missing = os.open_dir("sys/nowhere");
   EXPECT_FALSE(missing.is_open());
   EXPECT_FALSE(os.open_dir("proc/stat").is_open());  // a file, not a directory

@@ -128,7 +128,7 @@ TEST_F(ProcessFacet, TheTreeUnderAnyPidIsTheOneOfATableWithEveryThread) {
     ProcessTable all = ProcessTable::read_all(os);
     std::uint64_t total = std::uint64_t{16} << 30;
     const platform::ProcessEntry* entry = all.find(pid);
-    ProcessInfo expected = entry ? ProcessInfo::from_process(*entry, all, total)
+    ProcessInfo expected = entry ? ProcessInfo::from_process(os, *entry, all, total)
                                  : ProcessInfo::placeholder(pid);
     EXPECT_EQ(sorted(ProcessInfo::new_(os, pid)), sorted(expected));
   }

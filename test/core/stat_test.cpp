@@ -85,7 +85,7 @@ TEST(ParseStat, AggregateProcessorsAndBtime) {
       EXPECT_EQ(f.total->user, *c.user);
     }
     std::vector<std::uint32_t> numbers;
-    for (const platform::ProcessorTimes& p : f.processors) numbers.push_back(p.cpu);
+    for (const platform::ProcessorLine& p : f.processors) numbers.push_back(p.cpu);
     EXPECT_EQ(numbers, c.processors);
     EXPECT_EQ(f.btime, c.btime);
   }
@@ -108,10 +108,10 @@ TEST(ParseStat, EveryCounterOfAKernelFile) {
             (std::array<std::uint64_t, 10>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110}));
   ASSERT_EQ(f.processors.size(), 2u);
   EXPECT_EQ(f.processors[0].cpu, 0u);
-  EXPECT_EQ(counters(f.processors[0].times),
+  EXPECT_EQ(counters(f.processors[0].times()),
             (std::array<std::uint64_t, 10>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(f.processors[1].cpu, 1u);
-  EXPECT_EQ(counters(f.processors[1].times),
+  EXPECT_EQ(counters(f.processors[1].times()),
             (std::array<std::uint64_t, 10>{11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
   EXPECT_EQ(f.intr, 5000u);
   EXPECT_EQ(f.ctxt, 6000u);
@@ -119,6 +119,11 @@ TEST(ParseStat, EveryCounterOfAKernelFile) {
   EXPECT_EQ(f.processes, 7000u);
   EXPECT_EQ(f.procs_running, 3u);
   EXPECT_EQ(f.procs_blocked, 2u);
+  // Parsed again into the same record, nothing of the first text is left.
+  platform::parse_stat("btime 5\n", f);
+  EXPECT_FALSE(f.total || f.intr || f.ctxt || f.processes || f.procs_running || f.procs_blocked);
+  EXPECT_TRUE(f.processors.empty());
+  EXPECT_EQ(f.btime, 5u);
 
   // An old kernel's file: no procs_ lines, no steal or guest times.
   platform::StatFigures old = platform::parse_stat("cpu  1 2 3 4\nintr 9\nctxt 8\nbtime 7\n");

@@ -1,4 +1,4 @@
-// /proc/meminfo: every line parsed names a key the text holds, and through
+// /proc/meminfo: every line parsed has a key inside the text, and through
 // the memory facet the figures add up and the swap figures come all
 // together or not at all.
 #include <string>
@@ -10,11 +10,12 @@
 #include "system_info_core/memory.h"
 
 void fuzz::one_input(std::string_view input) {
-  std::vector<platform::MeminfoLine> lines = platform::parse_meminfo(input);
+  std::vector<platform::MeminfoLine> lines;
+  platform::parse_meminfo(input, lines);
   if (!platform::is_valid_utf8(input)) check(lines.empty());
   for (const platform::MeminfoLine& line : lines) {
-    check(line.key.find(':') == std::string::npos && line.key.find('\n') == std::string::npos);
-    check(input.find(line.key + ":") != std::string_view::npos);
+    check(inside(line.key, input));
+    check(line.key.find(':') == std::string_view::npos && line.key.find('\n') == std::string_view::npos);
   }
   system_info_core::memory::MemoryFigures f = system_info_core::memory::figures_of(lines);
 

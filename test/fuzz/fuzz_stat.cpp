@@ -1,5 +1,6 @@
 // /proc/stat: the aggregate line only at the very start, no more processor
-// lines than lines, and each counter only from a line that names it.
+// lines than lines, each a "cpu" line of the text, and each counter only
+// from a line that names it.
 #include "fuzz.h"
 #include "platform/stat.h"
 
@@ -10,6 +11,10 @@ void fuzz::one_input(std::string_view input) {
   std::size_t lines = 0;
   for (char c : input) lines += c == '\n';
   check(s.processors.size() <= lines);
+  for (const platform::ProcessorLine& p : s.processors) {
+    check(p.line.starts_with("cpu") && inside(p.line, input));
+    p.times();
+  }
   auto named = [&](const auto& counter, std::string_view key) {
     return !counter || input.find(key) != std::string_view::npos;
   };

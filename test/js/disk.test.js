@@ -46,10 +46,19 @@ test('the record has its properties in order and lists the file systems of /proc
 
 test('space agrees with statvfs as stat -f reports it', () => {
   const d = getDiskInfo();
+  // Each file system counts once in the totals: by device and identity.
+  const counted = new Set();
+  const inTotals = [];
   for (const disk of d.disks) {
-    const run = spawnSync('stat', ['-f', '-c', '%S %b %a', disk.mount], { encoding: 'utf8' });
-    if (run.status !== 0) continue;
-    const [unit, blocks, available] = run.stdout.trim().split(' ').map(BigInt);
+    const run = spawnSync('stat', ['-f', '-c', '%S %b %a %i', disk.mount], { encoding: 'utf8' });
+    if (run.status !== 0) {
+      inTotals.push(disk);
+      continue;
+    }
+    const [unit, blocks, available] = run.stdout.trim().split(' ').slice(0, 3).map(BigInt);
+    const identity = `${disk.name} ${run.stdout.trim().split(' ')[3]}`;
+    if (!counted.has(identity)) inTotals.push(disk);
+    counted.add(identity);
     const total = Number((unit * blocks) >> 30n);
     const free = Number((unit * available) >> 30n);
     assert.equal(disk.totalSpace, total, disk.mount);
@@ -59,7 +68,7 @@ test('space agrees with statvfs as stat -f reports it', () => {
     const usage = unit * blocks < 2n ** 30n ? 0 : Math.round((disk.usedSpace / disk.totalSpace) * 100);
     assert.equal(disk.usage, usage);
   }
-  const sum = (key) => d.disks.reduce((n, x) => n + x[key], 0);
+  const sum = (key) => inTotals.reduce((n, x) => n + x[key], 0);
   assert.equal(d.totalSpace, sum('totalSpace'));
   assert.equal(d.totalUsedSpace, sum('usedSpace'));
   assert.equal(d.totalFreeSpace, sum('freeSpace'));
@@ -134,4 +143,64 @@ test('mount points the kernel escapes come back as they were named', (t) => {
     assert.deepEqual(found[0], { name: 'none', mount: name, totalSpace: 0, usedSpace: 0, freeSpace: 0, usage: 0 });
   }
   assert.equal(disks.filter((d) => d.mount.startsWith(base)).length, 2, 'the tmpfs is not listed');
+});
+
+// A directory of the root file system this process may write in, or nothing.
+function writableOnRoot() {
+  const root = fs.statSync('/').dev;
+  for (const dir of ['/var/tmp', '/root', '/opt', '/']) {
+    try {
+      fs.accessSync(dir, fs.constants.W_OK);
+      if (fs.statSync(dir).dev === root) return dir;
+    } catch {
+      // not here
+    }
+  }
+  return undefined;
+}
+
+test('bind mounts of the root file system are listed but counted once in the totals', (t) => {
+  if (process.getuid() !== 0) return t.skip('needs root for a private mount namespace');
+  for (const tool of ['unshare', 'mount']) {
+    if (spawnSync(tool, ['--version']).error) return t.skip(`no ${tool} here`);
+  }
+  const home = writableOnRoot();
+  if (!home) return t.skip('no writable directory on the root file system');
+  const source = fs.mkdtempSync(path.join(home, 'bind-source-'));
+  const base = fs.mkdtempSync(path.join(os.tmpdir(), 'binds-'));
+  const fileTarget = path.join(base, 'hosts');
+  const dirTarget = path.join(base, 'root');
+  fs.writeFileSync(path.join(source, 'hosts'), '127.0.0.1 localhost\n');
+  fs.writeFileSync(fileTarget, '');
+  fs.mkdirSync(dirTarget);
+  const index = path.resolve(__dirname, '../../index.js');
+  const script = `console.log(JSON.stringify(require(${JSON.stringify(index)}).getDiskInfo()))`;
+  // The report before and after a file bind mount and a directory bind
+  // mount of the root file system, in a namespace of its own.
+  const run = spawnSync(
+    'unshare',
+    ['--mount', '--propagation', 'private', '--', 'sh', '-c',
+      '"$0" -e "$1" && mount --bind "$2" "$3" && mount --bind / "$4" && "$0" -e "$1"',
+      process.execPath, script, path.join(source, 'hosts'), fileTarget, dirTarget],
+    { encoding: 'utf8' },
+  );
+  fs.rmSync(base, { recursive: true, force: true });
+  fs.rmSync(source, { recursive: true, force: true });
+  if (run.error || run.status !== 0) return t.skip(`no mount namespace here: ${run.error ?? run.stderr.trim()}`);
+  const [before, after] = run.stdout.trim().split('\n').map((line) => JSON.parse(line));
+  const root = after.disks.find((d) => d.mount === '/');
+  assert.ok(root, 'the root file system is listed');
+  for (const mount of [fileTarget, dirTarget]) {
+    const found = after.disks.filter((d) => d.mount === mount);
+    assert.equal(found.length, 1, `${mount} is listed`);
+    assert.equal(found[0].name, root.name);
+    assert.equal(found[0].totalSpace, root.totalSpace);
+  }
+  assert.equal(after.disks.length, before.disks.length + 2);
+  // The root disk still counts once: the totals are those without the
+  // bind mounts (free space may cross a GiB while others write).
+  assert.equal(after.totalSpace, before.totalSpace);
+  assert.ok(Math.abs(after.totalFreeSpace - before.totalFreeSpace) <= 1);
+  assert.equal(after.totalUsedSpace + after.totalFreeSpace, after.totalSpace);
+  assert.ok(after.totalSpace >= root.totalSpace);
 });

@@ -1,8 +1,9 @@
-// A hermetic seam for tests and fuzz targets. Files come from a fixture tree
-// (the root, which holds only that fixture) or from in-memory texts that
-// overlay it; each system call answers only what the test set, and a call
-// the test left unset fails with ENOSYS (and is recorded in `unset_calls`),
-// never with the live machine's answer.
+// A hermetic seam for tests and fuzz targets, a whole implementation of the
+// interface. Files come from a fixture tree (the root, which holds only that
+// fixture, read as files are read on a live machine) or from in-memory texts
+// that overlay it; each system call answers only what the test set, and a
+// call the test left unset fails with ENOSYS (and is recorded in
+// `unset_calls`), never with the live machine's answer.
 #pragma once
 
 #include <algorithm>
@@ -33,7 +34,7 @@ inline std::string empty_root() { return "/nonexistent-fixture-root/"; }
 
 class FakeOs : public platform::Os {
  public:
-  explicit FakeOs(std::string root = empty_root()) : Os(std::move(root)) {}
+  explicit FakeOs(std::string root = empty_root()) : tree_(std::move(root)) {}
 
   // Texts by path relative to the root ("proc/meminfo", "proc/42/stat");
   // they take precedence over the fixture tree, by path or through a
@@ -84,12 +85,12 @@ class FakeOs : public platform::Os {
 
   bool read_file(std::string_view path, std::string& out) const override {
     if (std::optional<bool> done = answer_read(path, out)) return *done;
-    return Os::read_file(path, out);
+    return tree_.read_file(path, out);
   }
   bool read_file_at(const platform::Dir& dir, std::string_view name,
                     std::string& out) const override {
     if (std::optional<bool> done = answer_read(joined(dir, name), out)) return *done;
-    return Os::read_file_at(dir, name, out);
+    return tree_.read_file_at(dir, name, out);
   }
 
   // The fake's answer to a read of `path`: an injected failure or an
@@ -108,19 +109,21 @@ class FakeOs : public platform::Os {
     return std::nullopt;
   }
   platform::Dir open_dir(std::string_view path) const override {
+    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
     if (injected("open", path)) return {};
-    return Os::open_dir(path);
+    return named(tree_.open_dir(path), std::string(path));
   }
   platform::Dir open_dir_at(const platform::Dir& dir, std::string_view name) const override {
-    if (injected("open", joined(dir, name))) return {};
-    return Os::open_dir_at(dir, name);
+    std::string path = joined(dir, name);
+    if (injected("open", path)) return {};
+    return named(tree_.open_dir_at(dir, name), std::move(path));
   }
   bool list_dir(const platform::Dir& dir, std::vector<platform::DirEntry>& out) const override {
-    if (injected("list", dir.path())) {
+    if (injected("list", path_of(dir))) {
       out.clear();
       return false;
     }
-    return Os::list_dir(dir, out);
+    return tree_.list_dir(dir, out);
   }
 
   long sysconf(int name) const override {
@@ -211,10 +214,28 @@ class FakeOs : public platform::Os {
     }
     return run_program_fn(program, args);
   }
+  Memos& memos() const override { return memos_; }
 
  private:
-  static std::string joined(const platform::Dir& dir, std::string_view name) {
-    return dir.path().empty() ? std::string(name) : dir.path() + "/" + std::string(name);
+  // The fixture tree, read as a live machine's files are.
+  platform::LiveOs tree_;
+  mutable Memos memos_;
+  // The path relative to the root of each open directory, by descriptor: a
+  // descriptor is reused only after its handle has closed it, and every
+  // open names its handle afresh.
+  mutable std::map<int, std::string> dir_paths_;
+
+  platform::Dir named(platform::Dir dir, std::string path) const {
+    if (dir.is_open()) dir_paths_[dir.fd()] = std::move(path);
+    return dir;
+  }
+  std::string path_of(const platform::Dir& dir) const {
+    auto it = dir.is_open() ? dir_paths_.find(dir.fd()) : dir_paths_.end();
+    return it == dir_paths_.end() ? std::string() : it->second;
+  }
+  std::string joined(const platform::Dir& dir, std::string_view name) const {
+    std::string path = path_of(dir);
+    return path.empty() ? std::string(name) : path + "/" + std::string(name);
   }
 
   // Logs the event; true, with errno set, when it is the one to fail.

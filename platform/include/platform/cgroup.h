@@ -49,10 +49,26 @@ std::optional<CgroupDir> read_cgroup_dir(const Os& os, std::string_view controll
 // `dir.path` when it does not lie below the mount point.
 std::vector<std::string> directories_to_root(const CgroupDir& dir);
 
-// The CPU quota of the process's control group in processors, rounded up:
-// version 2 "cpu.max" ("150000 100000"; "max" for no limit), version 1
-// "cpu.cfs_quota_us" and "cpu.cfs_period_us" (-1 for no limit). Nothing
-// without a quota, with a period of 0, or when a file cannot be read.
+// A CPU bandwidth limit: `quota` microseconds of processor time in every
+// `period` microseconds.
+struct CpuQuota {
+  std::uint64_t quota = 0;
+  std::uint64_t period = 0;
+};
+
+// The quota set in `directory` (a path in this mount namespace) of a
+// hierarchy of `version`, through `os`: version 2 the first line of
+// "cpu.max", version 1 "cpu.cfs_quota_us" and "cpu.cfs_period_us", read by
+// the parsers of platform/cgroup_files.h. Nothing when a file cannot be read,
+// does not parse or sets no limit.
+std::optional<CpuQuota> read_cpu_quota(const Os& os, int version, std::string_view directory);
+
+// The CPU limit of the process's control group in processors, rounded up:
+// the smallest quota / period of the directories from the process's group
+// up to the root of its CPU hierarchy (directories_to_root), as the kernel
+// enforces each of them. A level whose files cannot be read, set no limit,
+// have a period of 0 or give 0 processors sets no limit; the others still
+// count. Nothing when no level sets a limit.
 std::optional<std::uint64_t> cgroup_cpu_quota(const Os& os);
 
 }  // namespace platform

@@ -14,21 +14,25 @@ namespace platform {
 
 // One line "Key:   value kB" of /proc/meminfo.
 struct MeminfoLine {
-  std::string key;  // the text before the line's first ':'
+  std::string_view key;  // the text before the line's first ':', a view into the text parsed
   std::uint64_t value = 0;  // as written: KiB when `kib`, a count otherwise
   bool kib = false;  // the value is followed by the unit "kB"
 };
 
-// Parses the text of /proc/meminfo into its lines, in file order. The value
-// is the first piece after the line's first ':' (up to a second ':'), after
-// any white space, and ends at white space; an unsigned decimal, one
-// leading '+' allowed, within 64 bits. A line without ':' or whose value is
-// not such a number is left out. Text that is not valid UTF-8 gives no
-// lines.
-std::vector<MeminfoLine> parse_meminfo(std::string_view text);
+// Parses the text of /proc/meminfo into `out` (replaced, capacity reused),
+// its lines in file order, the keys views into `text`. The value is the
+// text after the line's first ':' (up to a second ':'), leading white space
+// stripped, up to the next blank: an unsigned decimal, one leading '+'
+// allowed, within 64 bits; the unit is the rest, trimmed. A line without
+// ':' or whose value is not such a number is left out. Text that is not
+// valid UTF-8 gives no lines.
+void parse_meminfo(std::string_view text, std::vector<MeminfoLine>& out);
 
-// Reads and parses /proc/meminfo through `os`; no lines when unreadable.
-std::vector<MeminfoLine> read_meminfo(const Os& os);
+// Reads /proc/meminfo through `os` into `text` (replaced, capacity reused)
+// and parses it into `out`, whose keys are views into `text`: the caller
+// keeps both, so that a read of every call costs no allocation. False, with
+// both empty, when the file cannot be read.
+bool read_meminfo(const Os& os, std::string& text, std::vector<MeminfoLine>& out);
 
 // The value of the last line named `key`, or nothing.
 std::optional<std::uint64_t> meminfo_value(std::span<const MeminfoLine> lines,

@@ -1,12 +1,11 @@
 // The seam between this library and the operating system.
 //
-// Every question the library asks of the machine goes through an `Os`: files
-// and directories are opened relative to a root directory ("/" on a live
-// machine, a fixture tree in tests), and the handful of system calls are
-// virtual so that a test can give a canned answer or a failure. The live
-// implementation forwards each call to the C library unchanged, with the C
-// library's return conventions. Nothing below this interface reaches the
-// kernel.
+// Every question the library asks of the machine goes through an `Os`, an
+// interface: files and directories are opened relative to a root directory
+// ("/" on a live machine), and the handful of system calls are answered by
+// the implementation. The live one (`LiveOs`) forwards each call to the C
+// library; a test gives its own, with canned answers or failures. Nothing
+// below this interface reaches the kernel.
 #pragma once
 
 #include <ifaddrs.h>
@@ -29,14 +28,12 @@
 
 namespace platform {
 
-// An open directory: its descriptor, closed when the handle goes, and its
-// path relative to the root of the `Os` that opened it ("proc/42/task"; ""
-// for the root itself), which names it in a test's fake. A default handle is
-// closed and answers nothing.
+// An open directory: its descriptor, closed when the handle goes. A default
+// handle is closed and answers nothing.
 class Dir {
  public:
   Dir() = default;
-  Dir(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  explicit Dir(int fd) : fd_(fd) {}
   ~Dir();
   Dir(Dir&& other) noexcept;
   Dir& operator=(Dir&& other) noexcept;
@@ -45,11 +42,9 @@ class Dir {
 
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
 
  private:
   int fd_ = -1;
-  std::string path_;
 };
 
 // One entry of a directory listing. `type` is the DT_* value the file system
@@ -96,12 +91,10 @@ class Memo {
   mutable T value_{};
 };
 
+// The questions this library asks of the operating system. Paths are
+// relative to the seam's root directory (no leading '/').
 class Os {
  public:
-  // `root` is the directory that kernel paths such as "proc/meminfo" are
-  // resolved against; it is joined as given, so "/" and "fixtures/x/" both
-  // work.
-  explicit Os(std::string root = "/");
   virtual ~Os() = default;
   Os(const Os&) = delete;
   Os& operator=(const Os&) = delete;
@@ -113,51 +106,49 @@ class Os {
   // end of file, since /proc and /sys report a size of 0 or 4096 whatever
   // they hold. Returns false, with `out` empty, when the file cannot be
   // opened or read, or exceeds 64 MiB.
-  virtual bool read_file(std::string_view path, std::string& out) const;
+  virtual bool read_file(std::string_view path, std::string& out) const = 0;
   // The same, for the file `name` (a single component or a relative path)
   // in the open directory `dir`: one openat, no path rebuilt from the root.
-  virtual bool read_file_at(const Dir& dir, std::string_view name, std::string& out) const;
+  virtual bool read_file_at(const Dir& dir, std::string_view name, std::string& out) const = 0;
 
   // Opens the directory at `path` relative to the root ("" for the root), or
   // `name` inside `dir`. A closed handle when it cannot be opened.
-  virtual Dir open_dir(std::string_view path) const;
-  virtual Dir open_dir_at(const Dir& dir, std::string_view name) const;
+  virtual Dir open_dir(std::string_view path) const = 0;
+  virtual Dir open_dir_at(const Dir& dir, std::string_view name) const = 0;
 
   // Lists `dir` into `out` (replaced, capacity reused), in the order the
   // file system gives. False, with `out` empty, when it cannot be read.
-  virtual bool list_dir(const Dir& dir, std::vector<DirEntry>& out) const;
+  virtual bool list_dir(const Dir& dir, std::vector<DirEntry>& out) const = 0;
 
   // ---- system calls ----------------------------------------------------
 
-  virtual long sysconf(int name) const;
-  virtual int gethostname(char* name, std::size_t len) const;
-  virtual int uname(struct utsname* buf) const;
-  virtual int sysinfo(struct sysinfo* info) const;
-  virtual int clock_gettime(clockid_t clock, struct timespec* ts) const;
-  virtual int sched_getaffinity(std::size_t size, cpu_set_t* mask) const;
-  virtual int nanosleep(const struct timespec* request, struct timespec* remain) const;
-  virtual pid_t getpid() const;
+  virtual long sysconf(int name) const = 0;
+  virtual int gethostname(char* name, std::size_t len) const = 0;
+  virtual int uname(struct utsname* buf) const = 0;
+  virtual int sysinfo(struct sysinfo* info) const = 0;
+  virtual int clock_gettime(clockid_t clock, struct timespec* ts) const = 0;
+  virtual int sched_getaffinity(std::size_t size, cpu_set_t* mask) const = 0;
+  virtual int nanosleep(const struct timespec* request, struct timespec* remain) const = 0;
+  virtual pid_t getpid() const = 0;
   // statvfs of `path`, an absolute path in this mount namespace (a mount
   // point as the mount table names it), not resolved against the root:
   // a fixture tree holds no file systems.
-  virtual int statvfs(const char* path, struct statvfs* buf) const;
+  virtual int statvfs(const char* path, struct statvfs* buf) const = 0;
   // The interface-address list; whatever getifaddrs returned must be given
   // back to freeifaddrs of the same seam.
-  virtual int getifaddrs(struct ifaddrs** list) const;
-  virtual void freeifaddrs(struct ifaddrs* list) const;
+  virtual int getifaddrs(struct ifaddrs** list) const = 0;
+  virtual void freeifaddrs(struct ifaddrs* list) const = 0;
   // The dynamic loader, as dlopen(3), dlsym(3) and dlclose(3).
-  virtual void* dlopen(const char* file, int mode) const;
-  virtual void* dlsym(void* handle, const char* symbol) const;
-  virtual int dlclose(void* handle) const;
+  virtual void* dlopen(const char* file, int mode) const = 0;
+  virtual void* dlsym(void* handle, const char* symbol) const = 0;
+  virtual int dlclose(void* handle) const = 0;
   // Runs `program`, looked up on PATH and started directly (no shell), with
   // `args` after its name: standard input empty, standard output captured,
   // standard error discarded, no other descriptor inherited. Waits for it
   // without a time limit. Nothing when it cannot be started, or when its
   // output exceeds 64 MiB (read to its end and dropped) or cannot be read.
   virtual std::optional<ProgramRun> run_program(std::string_view program,
-                                                std::span<const std::string_view> args) const;
-
-  const std::string& root() const { return root_; }
+                                                std::span<const std::string_view> args) const = 0;
 
   // Figures looked up once per seam and kept: for the live seam, once per
   // process.
@@ -167,7 +158,45 @@ class Os {
     // quota.
     Memo<std::optional<std::uint32_t>> cpu_limit;
   };
-  Memos& memos() const { return memos_; }
+  virtual Memos& memos() const = 0;
+
+ protected:
+  Os() = default;
+};
+
+// The seam of the running machine: files resolved against `root`, every
+// call forwarded to the C library unchanged, with its return conventions.
+class LiveOs final : public Os {
+ public:
+  // `root` is the directory that kernel paths such as "proc/meminfo" are
+  // resolved against; it is joined as given, so "/" and "fixtures/x/" both
+  // work.
+  explicit LiveOs(std::string root = "/");
+
+  bool read_file(std::string_view path, std::string& out) const override;
+  bool read_file_at(const Dir& dir, std::string_view name, std::string& out) const override;
+  Dir open_dir(std::string_view path) const override;
+  Dir open_dir_at(const Dir& dir, std::string_view name) const override;
+  bool list_dir(const Dir& dir, std::vector<DirEntry>& out) const override;
+  long sysconf(int name) const override;
+  int gethostname(char* name, std::size_t len) const override;
+  int uname(struct utsname* buf) const override;
+  int sysinfo(struct sysinfo* info) const override;
+  int clock_gettime(clockid_t clock, struct timespec* ts) const override;
+  int sched_getaffinity(std::size_t size, cpu_set_t* mask) const override;
+  int nanosleep(const struct timespec* request, struct timespec* remain) const override;
+  pid_t getpid() const override;
+  int statvfs(const char* path, struct statvfs* buf) const override;
+  int getifaddrs(struct ifaddrs** list) const override;
+  void freeifaddrs(struct ifaddrs* list) const override;
+  void* dlopen(const char* file, int mode) const override;
+  void* dlsym(void* handle, const char* symbol) const override;
+  int dlclose(void* handle) const override;
+  std::optional<ProgramRun> run_program(std::string_view program,
+                                        std::span<const std::string_view> args) const override;
+  Memos& memos() const override { return memos_; }
+
+  const std::string& root() const { return root_; }
 
  private:
   std::string root_;

@@ -62,16 +62,13 @@ class ProcessTable {
   std::size_t index_of(const ProcessEntry& entry) const {
     return static_cast<std::size_t>(&entry - entries_.data());
   }
-  // The seam the table was read through, for the clocks of its readers.
-  const Os& os() const { return *os_; }
 
  private:
-  explicit ProcessTable(const Os& os) : os_(&os) {}
+  ProcessTable() = default;
   class Reader;
 
   void build_index();
 
-  const Os* os_;
   std::vector<ProcessEntry> entries_;
   // (pid, position), sorted by pid, for `find`.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> by_pid_;

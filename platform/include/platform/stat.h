@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,10 +35,12 @@ struct CpuTimes {
 // to nine) are 0, pieces after the tenth are ignored.
 CpuTimes parse_cpu_times(std::string_view line);
 
-// One per-processor line: "cpu" followed by the processor's number.
-struct ProcessorTimes {
+// One per-processor line: "cpu" followed by the processor's number. Its
+// times are parsed when asked for, since most readers want none of them.
+struct ProcessorLine {
   std::uint32_t cpu = 0;
-  CpuTimes times;
+  std::string_view line;  // the whole line, a view into the text parsed
+  CpuTimes times() const { return parse_cpu_times(line); }
 };
 
 // What one reading of /proc/stat gives.
@@ -50,7 +53,7 @@ struct StatFigures {
   // whose name is not "cpu" and a decimal number is left out. None without
   // an aggregate line. The kernel lists online processors only, so the
   // numbers may have gaps.
-  std::vector<ProcessorTimes> processors;
+  std::vector<ProcessorLine> processors;
   // The lines below, looked for everywhere outside the processor lines; the
   // first of each counts. Each value is the first blank-separated piece
   // after the key, folded as decimal digits (0 when there is none).
@@ -63,12 +66,17 @@ struct StatFigures {
   std::optional<std::uint64_t> procs_blocked;  // "procs_blocked": waiting for I/O now
 };
 
-// Parses the text of /proc/stat. A key is the line's first piece, except
-// that any line beginning with "btime" is the boot time line.
+// Parses the text of /proc/stat into `out` (replaced, the processors'
+// capacity reused); the processor lines are views into `text`. A key is the
+// line's first piece, except that any line beginning with "btime" is the
+// boot time line.
+void parse_stat(std::string_view text, StatFigures& out);
 StatFigures parse_stat(std::string_view text);
 
-// Reads and parses /proc/stat through `os`; nothing at all when unreadable.
-StatFigures read_stat(const Os& os);
+// Reads /proc/stat through `os` into `text` (replaced, capacity reused), which
+// the caller keeps for the processor lines, and parses it into `out`. False,
+// with nothing at all in `out`, when the file cannot be read.
+bool read_stat(const Os& os, std::string& text, StatFigures& out);
 
 // Seconds since the Unix epoch at which the machine booted: /proc/stat's
 // btime; without it, the wall clock's whole seconds less the whole seconds of

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct Disk {
   std::string mount_point;  // escapes decoded, bytes
   std::uint64_t total = 0;      // bytes; 0 when statvfs fails
   std::uint64_t available = 0;  // bytes free to unprivileged users; 0 with `total`
+  // The file system's identity from statvfs (f_fsid); absent when the call
+  // failed.
+  std::optional<std::uint64_t> fs_id;
 };
 
 // The file systems of the mount table worth reporting, in its order, space
@@ -36,8 +40,8 @@ struct Disk {
 //     "/a/b").
 std::vector<Disk> listed_disks(std::span<const platform::MountEntry> mounts);
 
-// Fills the space of each disk from statvfs of its mount point. Both stay 0
-// when the call fails or the total is 0.
+// Fills the space and identity of each disk from statvfs of its mount
+// point. Both figures stay 0 when the call fails or the total is 0.
 void fill_space(const platform::Os& os, std::vector<Disk>& disks);
 
 struct DiskDetail {
@@ -59,7 +63,10 @@ struct IoKib {
 };
 
 struct DiskInfo {
-  std::uint64_t totalSpace = 0;      // GiB, sum over `disks`
+  // The sums over `disks`, each file system counted once: an entry with the
+  // device and the file-system identity of an entry before it (a bind mount
+  // of a file or a directory of it) is listed but adds nothing.
+  std::uint64_t totalSpace = 0;      // GiB
   std::uint64_t totalUsedSpace = 0;  // GiB
   std::uint64_t totalFreeSpace = 0;  // GiB
   double totalUsage = 0;             // percent, not rounded; 0 without space

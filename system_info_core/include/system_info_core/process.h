@@ -34,8 +34,9 @@ struct ProcessInfo {
   static ProcessInfo new_(const platform::Os& os, std::uint32_t pid);
   // The record of `entry` of `table`, with the records of its children to
   // any depth, each entry once even where the parent links loop.
-  // `total_memory` is in bytes. A wall clock before 1970 ends the process.
-  static ProcessInfo from_process(const platform::ProcessEntry& entry,
+  // `total_memory` is in bytes. Run times are taken from the wall clock of
+  // `os`; a wall clock before 1970 ends the process.
+  static ProcessInfo from_process(const platform::Os& os, const platform::ProcessEntry& entry,
                                   const platform::ProcessTable& table,
                                   std::uint64_t total_memory);
   // For a pid that names nothing: name "Unknown", zero figures.

@@ -28,6 +28,12 @@ constexpr std::uint64_t kib_to_bytes(std::uint64_t kib) {
 constexpr double kib(std::uint64_t bytes) { return static_cast<double>(bytes) * kPerKiB; }
 constexpr double mib(std::uint64_t bytes) { return kib(bytes) * kPerKiB; }
 
+// KiB of a byte count in single precision: the count rounded to single
+// precision, then scaled in single precision.
+constexpr float kib_single(std::uint64_t bytes) {
+  return static_cast<float>(bytes) * static_cast<float>(kPerKiB);
+}
+
 // Rounded to two decimals, halves away from zero, in double precision.
 inline double two_decimals(double value) { return std::round(value * 100.0) / 100.0; }
 
