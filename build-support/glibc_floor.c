@@ -5,7 +5,8 @@
  *
  * Three kinds of symbol would raise the need when built on a newer glibc:
  *
- * - dlopen, dlsym, dlclose, pthread_create, pthread_attr_setstacksize and
+ * - dlopen, dlsym, dlclose, pthread_create, pthread_attr_setstacksize,
+ *   pthread_detach and
  *   pthread_condattr_setclock moved from libdl and libpthread into libc in
  *   2.34, which gave them a new version. The link wraps them (-Wl,--wrap=dlopen and so on, see
  *   CMakeLists.txt): every call in the module reaches the __wrap_ function
@@ -55,6 +56,7 @@ __asm__(".symver dlsym,dlsym@" SYSTEM_INFO_GLIBC_BASE);
 __asm__(".symver dlclose,dlclose@" SYSTEM_INFO_GLIBC_BASE);
 __asm__(".symver pthread_create,pthread_create@" SYSTEM_INFO_GLIBC_BASE);
 __asm__(".symver pthread_attr_setstacksize,pthread_attr_setstacksize@" SYSTEM_INFO_GLIBC_BASE);
+__asm__(".symver pthread_detach,pthread_detach@" SYSTEM_INFO_GLIBC_BASE);
 __asm__(".symver pthread_condattr_setclock,pthread_condattr_setclock@" SYSTEM_INFO_GLIBC_SETCLOCK);
 #else
 #define FLOOR(name) __real_##name
@@ -63,6 +65,7 @@ void *__real_dlsym(void *handle, const char *symbol);
 int __real_dlclose(void *handle);
 int __real_pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*start)(void *), void *arg);
 int __real_pthread_attr_setstacksize(pthread_attr_t *attr, size_t size);
+int __real_pthread_detach(pthread_t thread);
 int __real_pthread_condattr_setclock(pthread_condattr_t *attr, clockid_t clock);
 #endif
 
@@ -85,6 +88,10 @@ __attribute__((visibility("hidden"))) int __wrap_pthread_create(pthread_t *threa
 
 __attribute__((visibility("hidden"))) int __wrap_pthread_attr_setstacksize(pthread_attr_t *attr, size_t size) {
   return FLOOR(pthread_attr_setstacksize)(attr, size);
+}
+
+__attribute__((visibility("hidden"))) int __wrap_pthread_detach(pthread_t thread) {
+  return FLOOR(pthread_detach)(thread);
 }
 
 __attribute__((visibility("hidden"))) int __wrap_pthread_condattr_setclock(pthread_condattr_t *attr, clockid_t clock) {
