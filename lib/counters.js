@@ -1,7 +1,13 @@
 'use strict';
 
-// The host's raw counters for metrics pipelines (see counters.d.ts): the
-// second native module of the package, found and checked as the first is.
-const counters = require('./binary.js').load('system_info_counters');
+// The host's raw counters for metrics pipelines (see counters.d.ts), read by
+// the second native module of the package, found and checked as the first
+// is, and built into the record from the tape it hands over
+// (counters-tape.js).
+const { readTape, fromTape } = require('./counters-tape.js');
 
-module.exports = { readCounters: counters.readCounters };
+function readCounters(groups, options) {
+  return fromTape(readTape(groups, options));
+}
+
+module.exports = { readCounters };

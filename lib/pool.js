@@ -62,10 +62,11 @@ function pickWorker(lane) {
   return lane.workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
 }
 
-// `modules`: [{ file, waiting: [names], lanes: { name: lane } }], each file
-// an absolute path the workers `require`, `waiting` the functions of it that
-// sleep or wait for a child process, `lanes` functions given a lane of
-// their own name. Returns every function the modules export, in their order,
+// `modules`: [{ file, waiting: [names], lanes: { name: lane }, functions:
+// [names] }], each file an absolute path the workers `require`, `waiting`
+// the functions of it that sleep or wait for a child process, `lanes`
+// functions given a lane of their own name, `functions` the ones served
+// when not all of its exports are. Returns every function the modules export, in their order,
 // as functions of the same name returning promises. Serving one more module
 // is one more entry. The options bound the lanes: `waitingWorkers`,
 // `readingWorkers`, and `lanes` the sizes of the named lanes.
@@ -74,9 +75,9 @@ function createPool(modules, { waitingWorkers = 4, readingWorkers = 2, lanes: si
   for (const [name, size] of Object.entries(sizes)) lanes[name] = lane(size);
   let nextId = 0;
   const functions = {};
-  for (const { file, waiting = [], lanes: named = {} } of modules) {
+  for (const { file, waiting = [], lanes: named = {}, functions: only } of modules) {
     const chosen = new Map([...waiting.map((name) => [name, 'waiting']), ...Object.entries(named)]);
-    for (const name of Object.keys(require(file))) {
+    for (const name of only ?? Object.keys(require(file))) {
       const laneName = chosen.get(name) ?? 'reading';
       const inLane = Object.hasOwn(lanes, laneName) ? lanes[laneName] : undefined;
       if (!inLane) throw new Error(`createPool: ${name} is given the lane ${laneName}, which has no size`);

@@ -20,11 +20,15 @@ const { createPool } = require('./pool.js');
 
 const addon = require('../index.js');
 const counters = require('./counters.js');
+const { fromTape } = require('./counters-tape.js');
 
-const pool = createPool(
+// readCounters is served as its tape (counters-tape.js), which a worker
+// posts back far more cheaply than the record, and built into the record
+// here.
+const { readTape, ...pool } = createPool(
   [
     { file: require.resolve('../index.js'), waiting: ['getCpuInfo', 'getGpuInfo', 'getNetworkInfo', 'getCurrentNetwork'] },
-    { file: require.resolve('./counters.js'), lanes: { readCounters: 'counters' } },
+    { file: require.resolve('./counters-tape.js'), functions: ['readTape'], lanes: { readTape: 'counters' } },
   ],
   { lanes: { counters: 2 } },
 );
@@ -71,7 +75,7 @@ function readCounters(groups, options) {
     return Promise.reject(err);
   }
   const filesystemTimeout = options?.filesystemTimeout;
-  return pool.readCounters(copy, filesystemTimeout === undefined ? undefined : { filesystemTimeout });
+  return readTape(copy, filesystemTimeout === undefined ? undefined : { filesystemTimeout }).then(fromTape);
 }
 
 module.exports = { ...pool, getProcessInfo, readCounters };

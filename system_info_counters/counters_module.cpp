@@ -1,12 +1,13 @@
 #include "counters_module.h"
 
-#include <array>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <vector>
 #include <string_view>
 
 #include "convert.h"
+#include "tape.h"
 
 namespace system_info_counters {
 
@@ -14,89 +15,56 @@ using system_info_node::Error;
 using system_info_node::Result;
 using system_info_node::status_of;
 
-// The memory group's properties are the kernel's own names, so they are
-// defined from the list rather than from a field declaration: the values
-// first, then all the properties in one call.
-Result<napi_value> to_js(napi_env env, const MemoryCounters& memory) {
-  std::vector<napi_property_descriptor> properties;
-  properties.reserve(memory.entries.size());
-  for (const auto& [name, value] : memory.entries) {
-    Result<napi_value> number = system_info_node::to_js(env, value);
-    if (!number) return number;
-    properties.push_back(napi_property_descriptor{name.c_str(), nullptr, nullptr, nullptr, nullptr,
-                                                  *number, napi_default_jsproperty, nullptr});
+// The tape of a record as JavaScript values: [numbers, texts], a
+// Float64Array holding the numbers and an Array of the texts (null for an
+// absent one).
+Result<napi_value> to_js(napi_env env, const Tape& tape) {
+  const std::size_t bytes = tape.numbers.size() * sizeof(double);
+  void* data = nullptr;
+  napi_value buffer;
+  napi_status status = napi_create_arraybuffer(env, bytes, &data, &buffer);
+  if (status != napi_ok) return Error{status_of(status), "Failed to create the counters' numbers"};
+  if (bytes > 0) std::memcpy(data, tape.numbers.data(), bytes);
+  napi_value numbers;
+  status = napi_create_typedarray(env, napi_float64_array, tape.numbers.size(), buffer, 0, &numbers);
+  if (status != napi_ok) return Error{status_of(status), "Failed to create the counters' numbers"};
+
+  napi_value texts;
+  status = napi_create_array_with_length(env, tape.strings.size(), &texts);
+  if (status != napi_ok) return Error{status_of(status), "Failed to create napi Array"};
+  napi_value null = nullptr;
+  for (std::size_t i = 0; i < tape.strings.size(); ++i) {
+    napi_value text;
+    if (const std::string* s = tape.strings[i]) {
+      Result<napi_value> made = system_info_node::to_js(env, *s);
+      if (!made) return made;
+      text = *made;
+    } else {
+      if (null == nullptr) {
+        status = napi_get_null(env, &null);
+        if (status != napi_ok) return Error{status_of(status), "Failed to convert null into a JavaScript value"};
+      }
+      text = null;
+    }
+    status = napi_set_element(env, texts, static_cast<std::uint32_t>(i), text);
+    if (status != napi_ok) {
+      return Error{status_of(status), "Failed to set element with index `" + std::to_string(i) + "`"};
+    }
   }
-  napi_value object;
-  napi_status status = napi_create_object(env, &object);
-  if (status != napi_ok) return Error{status_of(status), "Failed to create napi Object"};
-  status = napi_define_properties(env, object, properties.size(), properties.data());
-  if (status != napi_ok) return Error{status_of(status), "Failed to define the properties of a record"};
-  return object;
+
+  napi_value pair;
+  status = napi_create_array_with_length(env, 2, &pair);
+  if (status != napi_ok) return Error{status_of(status), "Failed to create napi Array"};
+  status = napi_set_element(env, pair, 0, numbers);
+  if (status == napi_ok) status = napi_set_element(env, pair, 1, texts);
+  if (status != napi_ok) return Error{status_of(status), "Failed to set the counters' tape"};
+  return pair;
 }
 
-// A record of the counters is made as an object whose properties are
-// defined in one napi_define_properties call, each value made first: a
-// record of twenty numbers is then 21 calls, not 61 (value, key and set per
-// property), which is most of the cost of a reading.
-template <class T>
-concept CountersRecord = system_info_node::Record<T> && requires { typename T::CountersRecord; };
-
-using system_info_node::to_js;
-
-template <CountersRecord R>
-Result<napi_value> to_js(napi_env env, const R& record);
-Result<napi_value> to_js(napi_env env, const MemoryCounters& memory);
-
-template <class T>
-bool convert(napi_env env, const T& value, napi_value& out, std::optional<Error>& failure) {
-  Result<napi_value> v = to_js(env, value);
-  if (!v) {
-    failure = v.error();
-    return false;
-  }
-  out = *v;
-  return true;
+const std::string& counters_layout() {
+  static const std::string layout = layout_of<Counters>();
+  return layout;
 }
-
-// The value of a field: none for an absent optional field (its property is
-// left off); an optional inside it, as the cgroup group's, is made null.
-template <class T>
-bool value_of(napi_env env, const T& member, napi_value& out, std::optional<Error>& failure) {
-  if constexpr (system_info_node::is_optional<T>::value) {
-    return member && convert(env, *member, out, failure);
-  } else {
-    return convert(env, member, out, failure);
-  }
-}
-
-template <CountersRecord R>
-Result<napi_value> to_js(napi_env env, const R& record) {
-  constexpr std::size_t n = std::tuple_size_v<decltype(R::fields())>;
-  std::array<napi_property_descriptor, n> properties{};
-  std::size_t count = 0;
-  std::optional<Error> failure;
-  std::apply(
-      [&](const auto&... f) {
-        auto add = [&](const auto& field) {
-          napi_value value;
-          if (failure || !value_of(env, record.*(field.member), value, failure)) return;
-          properties[count++] = napi_property_descriptor{
-              field.name.data(), nullptr, nullptr, nullptr, nullptr, value,
-              napi_default_jsproperty, nullptr};
-        };
-        (add(f), ...);
-      },
-      R::fields());
-  if (failure) return *failure;
-  napi_value object;
-  napi_status status = napi_create_object(env, &object);
-  if (status != napi_ok) return Error{status_of(status), "Failed to create napi Object"};
-  status = napi_define_properties(env, object, count, properties.data());
-  if (status != napi_ok) return Error{status_of(status), "Failed to define the properties of a record"};
-  return object;
-}
-
-Result<napi_value> to_js(napi_env env, const Counters& counters) { return to_js<Counters>(env, counters); }
 
 namespace {
 
@@ -229,7 +197,8 @@ napi_value read_counters_with(napi_env env, napi_callback_info info, const platf
     return nullptr;
   }
   const Request& r = std::get<Request>(request);
-  Result<napi_value> value = to_js(env, read_counters(os, r.groups, r.options, gathering));
+  const Counters counters = read_counters(os, r.groups, r.options, gathering);
+  Result<napi_value> value = to_js(env, tape_of(counters));
   if (value) return *value;
   system_info_node::throw_error(env, value.error());
   return nullptr;
@@ -247,9 +216,16 @@ napi_value register_module(napi_env env, napi_value exports_object) noexcept {
     system_info_node::throw_error(env, failed(status, "Failed to register function `read_counters`"));
     return exports_object;
   }
-  status = napi_set_named_property(env, exports_object, "readCounters", fn);
+  napi_value layout;
+  status = napi_create_string_utf8(env, counters_layout().data(), counters_layout().size(), &layout);
   if (status != napi_ok) {
-    system_info_node::throw_error(env, failed(status, "Failed to register export `readCounters`"));
+    system_info_node::throw_error(env, failed(status, "Failed to make the counters' layout"));
+    return exports_object;
+  }
+  status = napi_set_named_property(env, exports_object, "readCounters", fn);
+  if (status == napi_ok) status = napi_set_named_property(env, exports_object, "layout", layout);
+  if (status != napi_ok) {
+    system_info_node::throw_error(env, failed(status, "Failed to register the exports `readCounters` and `layout`"));
   }
   return exports_object;
 }

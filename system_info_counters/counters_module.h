@@ -1,5 +1,7 @@
 // The Node-API layer of the counters module: `readCounters(groups?,
-// options?)` takes its arguments, gathers the record and converts it.
+// options?)` takes its arguments, gathers the record and hands it over as a
+// tape (tape.h), and `layout` says how to read the tape; lib/counters-tape.js
+// builds the record from the two.
 #pragma once
 
 #include <node_api.h>
@@ -32,8 +34,14 @@ struct Invalid {
 std::variant<Request, system_info_node::Error, Invalid> read_request(napi_env env,
                                                                     napi_callback_info info);
 
-// The JavaScript value of `counters`, by the conversion rules of the nine.
-system_info_node::Result<napi_value> to_js(napi_env env, const Counters& counters);
+struct Tape;
+
+// The JavaScript value of a tape: [Float64Array of the numbers, Array of
+// the texts].
+system_info_node::Result<napi_value> to_js(napi_env env, const Tape& tape);
+
+// The layout of the record's tape, as JSON.
+const std::string& counters_layout();
 
 // The `readCounters` callback, gathering through `os` (sequentially, as a
 // test's seam needs; the live callback gathers concurrently).
@@ -41,8 +49,8 @@ napi_value read_counters_with(napi_env env, napi_callback_info info, const platf
                               Gathering gathering = Gathering::sequential);
 napi_value read_counters_callback(napi_env env, napi_callback_info info) noexcept;
 
-// Sets `readCounters` on `exports_object` and returns it; on failure the
-// Error is thrown and the property left off.
+// Sets `readCounters` and `layout` on `exports_object` and returns it; on
+// failure the Error is thrown and the properties left off.
 napi_value register_module(napi_env env, napi_value exports_object) noexcept;
 
 }  // namespace system_info_counters

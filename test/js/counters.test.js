@@ -53,6 +53,56 @@ test('the module: one function under both loaders, one exported symbol, never un
   assert.match(dynamic.flags1, /\bNODELETE\b/);
 });
 
+test('the tape: every kind of value read off as its layout says, and a tape that does not fit refused', () => {
+  const { decoder } = require('../../lib/counters-tape.js');
+  const NaN_ = Number.NaN;
+  const layout = {
+    record: [
+      ['count', 'number'],
+      ['up', 'boolean'],
+      ['name', 'string'],
+      ['speed', { optional: 'number' }],
+      ['carrier', { optional: 'boolean' }],
+      ['address', { optional: 'string' }],
+      ['limit', { optional: 'number' }],
+      ['list', { list: { record: [['a', 'number'], ['b', { optional: 'number' }]] } }],
+      ['group', { optional: { optional: { record: [['path', 'string']] } } }],
+      ['other', { optional: { record: [['x', 'number']] } }],
+      ['memory', { optional: 'entries' }],
+    ],
+  };
+  const read = decoder(layout);
+  const cases = [
+    {
+      what: 'every optional present',
+      tape: [[3, 1, 1e9, 0, Infinity, 2, 1, 2, 3, 4, 1, 1, 1, 5, 1, 2, 7, 0], ['eth0', '00:11', '/a', 'MemTotal', '__proto__']],
+      want: {
+        count: 3, up: true, name: 'eth0', speed: 1e9, carrier: false, address: '00:11', limit: Infinity,
+        list: [{ a: 1, b: 2 }, { a: 3, b: 4 }], group: { path: '/a' }, other: { x: 5 },
+        memory: JSON.parse('{"MemTotal":7,"__proto__":0}'),
+      },
+    },
+    {
+      what: 'every optional absent, the group found null',
+      tape: [[0, 0, NaN_, NaN_, NaN_, 1, 9, NaN_, 1, 0, 0, 0], ['lo', null]],
+      want: { count: 0, up: false, name: 'lo', list: [{ a: 9 }], group: null },
+    },
+  ];
+  for (const { what, tape, want } of cases) {
+    const got = read([Float64Array.from(tape[0]), tape[1]]);
+    assert.deepStrictEqual(got, want, what);
+    assert.deepEqual(Object.keys(got), Object.keys(want), what);
+    if (got.memory) assert.deepEqual(Object.keys(got.memory), ['MemTotal', '__proto__'], what);
+    if (got.memory) assert.equal(Object.getPrototypeOf(got.memory), Object.prototype, what);
+  }
+  // One number short, one too many, a text too many.
+  const good = cases[1].tape;
+  for (const tape of [[good[0].slice(0, -1), good[1]], [[...good[0], 0], good[1]], [good[0], [...good[1], 'x']]]) {
+    assert.throws(() => read([Float64Array.from(tape[0]), tape[1]]), /counters tape does not fit its layout/);
+  }
+  assert.throws(() => decoder({ record: [['x', 'integer']] }), /unknown type integer/);
+});
+
 test('groups: every one but the process table by default, in record order, and errors for the rest', () => {
   assert.deepEqual(Object.keys(readCounters()), GROUPS);
   assert.deepEqual(Object.keys(readCounters(['processes', 'host', 'cpu'])), ['cpu', 'host', 'processes']);

@@ -156,10 +156,12 @@ test('a quick call settles ahead of the sampling calls and of the readCounters c
   const settled = [];
   const started = process.hrtime.bigint();
   const track = (name, promise) => promise.then(() => settled.push([name, Number(process.hrtime.bigint() - started) / 1e6]));
-  const every = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes'];
+  // Every group but the process table, which under a sanitizer takes a
+  // good part of the 200 ms sample to read.
+  const every = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process'];
   const calls = [];
   // The samples first, so a readCounters sharing their workers would wait
-  // behind them; the reads take several milliseconds each, two at a time.
+  // behind them; the reads take a millisecond or a few each, two at a time.
   for (let i = 0; i < 4; i++) calls.push(track('getCpuInfo', promises.getCpuInfo()));
   for (let i = 0; i < 8; i++) calls.push(track('readCounters', promises.readCounters(every)));
   calls.push(track('getMemoryInfo', promises.getMemoryInfo()));

@@ -1,12 +1,11 @@
-// The counters module's Node-API layer against the fake host: its one
-// export, its arguments and their errors, and every Node-API call of a
-// whole record failed in turn.
+// The counters module's Node-API layer against the fake host: its export
+// and layout, its arguments and their errors, the tape it hands over, and
+// every Node-API call of a whole record failed in turn.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "fake_napi.h"
 #include "counters_module.h"
 #include "process_os.h"
+#include "tape.h"
 
 namespace {
 
@@ -30,6 +30,10 @@ class HostOs : public test::ProcessOs {
     files["proc/meminfo"] = "MemTotal:       16318480 kB\nHugePages_Total:       0\n";
     files["proc/self/limits"] = "Max open files            unlimited            unlimited            files\n";
     getpid_fn = [] { return pid_t{4242}; };
+    clock_gettime_fn = [](clockid_t, struct timespec* ts) {
+      *ts = {1766300000, 500000000};
+      return 0;
+    };
     uname_fn = [](struct utsname* u) {
       std::memset(u, 0, sizeof *u);
       std::strcpy(u->sysname, "Linux");
@@ -75,62 +79,85 @@ class CountersModule : public testing::Test {
   void SetUp() override { fake::reset(); }
 };
 
-TEST_F(CountersModule, ExportsReadCountersAlone) {
+TEST_F(CountersModule, ExportsReadCountersAndItsLayout) {
   napi_value exports = fake::object();
   EXPECT_EQ(sc::register_module(fake::env(), exports), exports);
-  EXPECT_EQ(exports->keys(), std::vector<std::string>{"readCounters"});
+  EXPECT_EQ(exports->keys(), (std::vector<std::string>{"readCounters", "layout"}));
   EXPECT_EQ(exports->get("readCounters")->text, "readCounters");
+  EXPECT_EQ(exports->get("layout")->text, sc::counters_layout());
 
-  fake::reset();
-  fake::fail("napi_create_function", 1, napi_generic_failure);
-  exports = fake::object();
-  sc::register_module(fake::env(), exports);
-  EXPECT_TRUE(exports->keys().empty());
-  EXPECT_EQ(text_of(fake::host().pending, "message"), "Failed to register function `read_counters`");
+  for (const char* failing : {"napi_create_function", "napi_create_string_utf8"}) {
+    SCOPED_TRACE(failing);
+    fake::reset();
+    fake::fail(failing, 1, napi_generic_failure);
+    exports = fake::object();
+    sc::register_module(fake::env(), exports);
+    EXPECT_TRUE(exports->keys().empty());
+    EXPECT_NE(fake::host().pending, nullptr);
+  }
 }
 
-TEST_F(CountersModule, GroupsComeInRecordOrderWhateverTheOrderAsked) {
+// What a call hands over, against the tape of the record read directly.
+void expect_tape_of(napi_value pair, const sc::Counters& counters) {
+  ASSERT_NE(pair, nullptr);
+  ASSERT_EQ(pair->kind, Kind::Array);
+  ASSERT_EQ(pair->elements.size(), 2u);
+  const sc::Tape expected = sc::tape_of(counters);
+  napi_value numbers = pair->elements[0];
+  ASSERT_EQ(numbers->kind, Kind::Float64Array);
+  ASSERT_EQ(numbers->doubles.size(), expected.numbers.size());
+  for (std::size_t i = 0; i < expected.numbers.size(); ++i) {
+    const double want = expected.numbers[i];
+    const double got = numbers->doubles[i];
+    EXPECT_TRUE(std::isnan(want) ? std::isnan(got) : got == want)
+        << "number " << i << ": " << got << ", not " << want;
+  }
+  napi_value texts = pair->elements[1];
+  ASSERT_EQ(texts->elements.size(), expected.strings.size());
+  for (std::size_t i = 0; i < expected.strings.size(); ++i) {
+    SCOPED_TRACE("text " + std::to_string(i));
+    if (expected.strings[i] == nullptr) {
+      EXPECT_EQ(texts->elements[i]->kind, Kind::Null);
+    } else {
+      EXPECT_EQ(texts->elements[i]->kind, Kind::String);
+      EXPECT_EQ(texts->elements[i]->text, *expected.strings[i]);
+    }
+  }
+}
+
+TEST_F(CountersModule, HandsOverTheTapeOfTheGroupsAsked) {
   // Arguments are made after each reset, which empties the arena.
   using Args = std::function<std::vector<napi_value>()>;
+  using G = sc::Group;
   struct Case {
     const char* what;
     Args arguments;
-    std::vector<std::string> keys;
+    std::vector<G> groups;  // empty: the defaults
   };
   const Case cases[] = {
-      {"no argument", [] { return std::vector<napi_value>{}; }, {"cpu", "memory", "cgroup", "filesystems", "disks", "network", "host", "process"}},
-      {"undefined, options", [] { return std::vector<napi_value>{fake::make(Kind::Undefined), fake::object()}; },
-       {"cpu", "memory", "cgroup", "filesystems", "disks", "network", "host", "process"}},
+      {"no argument", [] { return std::vector<napi_value>{}; }, {}},
+      {"undefined, options", [] { return std::vector<napi_value>{fake::make(Kind::Undefined), fake::object()}; }, {}},
       {"two, backwards, one twice",
        [] { return std::vector<napi_value>{array_of({fake::string("host"), fake::string("disks"), fake::string("host")})}; },
-       {"disks", "host"}},
-      {"the process table", [] { return std::vector<napi_value>{array_of({fake::string("processes")})}; }, {"processes"}},
-      {"none", [] { return std::vector<napi_value>{array_of({})}; }, {}},
+       {G::disks, G::host}},
+      {"the process table", [] { return std::vector<napi_value>{array_of({fake::string("processes")})}; }, {G::processes}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fake::reset();
-    napi_value record = fake::call(callback, c.arguments());
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->keys(), c.keys);
+    sc::Groups groups = sc::Groups::defaults();
+    if (!c.groups.empty()) {
+      groups = sc::Groups{};
+      for (G g : c.groups) groups.add(g);
+    }
+    expect_tape_of(fake::call(callback, c.arguments()), sc::read_counters(host_os(), groups, sc::Options{}));
   }
-}
-
-TEST_F(CountersModule, ValuesOfEveryKind) {
-  napi_value record = fake::call(callback, {});
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->get("cgroup")->kind, Kind::Null);
-  napi_value memory = record->get("memory");
-  EXPECT_EQ(memory->keys(), (std::vector<std::string>{"MemTotal", "HugePages_Total"}));
-  EXPECT_EQ(memory->get("MemTotal")->number, 16318480.0 * 1024);
-  napi_value fs = record->get("filesystems")->elements.at(0);
-  EXPECT_EQ(fs->get("readOnly")->kind, Kind::Boolean);
-  EXPECT_EQ(fs->get("readOnly")->number, 1);
-  EXPECT_EQ(fs->get("sizeBytes")->number, 409600);
-  EXPECT_EQ(fs->get("error"), nullptr);
-  napi_value process = record->get("process");
-  EXPECT_EQ(process->get("maxFds")->number, std::numeric_limits<double>::infinity());
-  EXPECT_EQ(process->get("pid")->number, 4242);
+  // No group: one absent flag per group, and no text.
+  fake::reset();
+  napi_value none = fake::call(callback, {array_of({})});
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->elements.at(0)->doubles, std::vector<double>(sc::kGroupNames.size(), 0.0));
+  EXPECT_TRUE(none->elements.at(1)->elements.empty());
 }
 
 TEST_F(CountersModule, ArgumentErrors) {
@@ -180,7 +207,7 @@ TEST_F(CountersModule, ArgumentErrors) {
     EXPECT_EQ(text_of(error, "code"), c.code);
     EXPECT_EQ(text_of(error, "message"), c.message);
     // Nothing is read or built after a bad argument.
-    EXPECT_EQ(fake::count("napi_create_object"), 0);
+    EXPECT_EQ(fake::count("napi_create_arraybuffer"), 0);
   }
   // A timeout of 0 asks no network file system and is no error.
   fake::reset();
@@ -204,14 +231,12 @@ std::string reason_prefix(const std::string& function) {
       {"napi_get_value_string_utf8", "Failed to read the groups"},
       {"napi_get_named_property", "Failed to read the options"},
       {"napi_get_value_double", "Failed to read the options"},
-      {"napi_create_object", "Failed to create napi Object"},
+      {"napi_create_arraybuffer", "Failed to create the counters' numbers"},
+      {"napi_create_typedarray", "Failed to create the counters' numbers"},
       {"napi_create_array_with_length", "Failed to create napi Array"},
-      {"napi_create_double", "Failed to convert double into a JavaScript value"},
-      {"napi_get_boolean", "Failed to convert boolean into a JavaScript value"},
       {"napi_get_null", "Failed to convert null into a JavaScript value"},
       {"napi_create_string_utf8", "Failed to convert string into a JavaScript value"},
-      {"napi_define_properties", "Failed to define the properties of a record"},
-      {"napi_set_element", "Failed to set element with index `"},
+      {"napi_set_element", "Failed to set "},
   };
   auto it = kReasons.find(function);
   return it == kReasons.end() ? "<no rule for " + function + ">" : it->second;
@@ -247,7 +272,7 @@ TEST_F(CountersModule, EveryNodeApiCallOfAWholeRecordFailsAlone) {
     calls.insert(calls.end(), kThrow.begin(), kThrow.end());
     EXPECT_EQ(fake::host().calls, calls);
   }
-  EXPECT_GT(log.size(), 200u);
+  EXPECT_GT(log.size(), 50u);
 
   // A pending exception already there is left as it is.
   fake::reset();

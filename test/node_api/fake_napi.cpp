@@ -176,6 +176,30 @@ napi_status napi_create_array_with_length(napi_env, size_t length, napi_value* r
   return napi_ok;
 }
 
+napi_status napi_create_arraybuffer(napi_env, size_t byte_length, void** data,
+                                    napi_value* result) {
+  if (napi_status s = fake::enter(__func__); s != napi_ok) return s;
+  *result = fake::make(Kind::ArrayBuffer);
+  (*result)->doubles.resize((byte_length + sizeof(double) - 1) / sizeof(double));
+  if (data) *data = (*result)->doubles.data();
+  return napi_ok;
+}
+
+// Only the Float64Array of a whole buffer, the one kind the layer makes.
+napi_status napi_create_typedarray(napi_env, napi_typedarray_type type, size_t length,
+                                   napi_value arraybuffer, size_t byte_offset,
+                                   napi_value* result) {
+  if (napi_status s = fake::enter(__func__); s != napi_ok) return s;
+  if (type != napi_float64_array || byte_offset != 0 || arraybuffer->kind != Kind::ArrayBuffer ||
+      length > arraybuffer->doubles.size()) {
+    return napi_invalid_arg;
+  }
+  *result = fake::make(Kind::Float64Array);
+  (*result)->doubles.assign(arraybuffer->doubles.begin(),
+                            arraybuffer->doubles.begin() + static_cast<std::ptrdiff_t>(length));
+  return napi_ok;
+}
+
 napi_status napi_set_property(napi_env, napi_value object, napi_value key, napi_value value) {
   if (napi_status s = fake::enter(__func__); s != napi_ok) return s;
   if (key->kind != Kind::String) return napi_name_expected;

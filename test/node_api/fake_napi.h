@@ -15,12 +15,13 @@
 
 struct napi_value__ {
   enum class Kind { Undefined, Null, Boolean, Number, String, Symbol, Object, Function,
-                    External, BigInt, Date, Array };
+                    External, BigInt, Date, Array, ArrayBuffer, Float64Array };
   Kind kind = Kind::Undefined;
   double number = 0;  // Number, and the time value of a Date
   std::string text;   // String, and the name of a Function
   std::vector<std::pair<std::string, napi_value>> properties;  // in insertion order
   std::vector<napi_value> elements;
+  std::vector<double> doubles;  // the bytes of an ArrayBuffer, and what a Float64Array views
   napi_callback callback = nullptr;
 
   // The property `name`, or nullptr.

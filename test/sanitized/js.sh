@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The JavaScript tests against the add-on built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (clang), loaded into Node.js with the sanitizer
-# runtime preloaded: a use after free or an overflow on a path that only
-# JavaScript reaches ends the run. The sanitized add-on takes the place of
-# build/Release in a copy of the work tree, so the package's own loader finds
-# it as it finds any build from source.
+# The JavaScript tests against the package's native modules (the add-on and
+# the counters) built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (clang), loaded into Node.js with the sanitizer runtime preloaded: a use
+# after free or an overflow on a path that only JavaScript reaches ends the
+# run. The sanitized modules take the place of build/Release in a copy of
+# the work tree, so the package's own loader finds them as it finds any
+# build from source.
 # Needs a development build (build/dev: the fake NVML, the bench helpers).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -12,7 +13,8 @@ root="$PWD"
 
 CC=clang CXX=clang++ cmake -S . -B build/asan-addon -DSYSTEM_INFO_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_MODULE_LINKER_FLAGS=-shared-libasan >/dev/null
-cmake --build build/asan-addon --target system_info_node --parallel >/dev/null
+modules=(system_info_node system_info_counters)
+cmake --build build/asan-addon --target "${modules[@]}" --parallel >/dev/null
 
 stage="$(mktemp -d "${TMPDIR:-/tmp}/system-info-sanitized-XXXXXX")"
 trap 'rm -rf "$stage"' EXIT
@@ -21,7 +23,7 @@ ln -s "$root/test/fixtures" "$stage/test/fixtures"
 ln -s "$root/node_modules" "$stage/node_modules"
 mkdir -p "$stage/build/Release"
 ln -s "$root/build/dev" "$stage/build/dev"
-cp build/asan-addon/system_info_node.node "$stage/build/Release/"
+for module in "${modules[@]}"; do cp "build/asan-addon/$module.node" "$stage/build/Release/"; done
 
 # Node.js itself is not built for leak checking, so leaks are not reported;
 # every other error aborts.
