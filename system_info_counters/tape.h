@@ -113,21 +113,22 @@ template <>
 struct Layout<MemoryCounters> {
   static void add(std::string& out) { out += "\"entries\""; }
 };
+// {"<kind>":<the layout of T>}
+template <class T>
+void wrapped(std::string& out, const char* kind) {
+  out += "{\"";
+  out += kind;
+  out += "\":";
+  Layout<T>::add(out);
+  out += '}';
+}
 template <class T>
 struct Layout<std::optional<T>> {
-  static void add(std::string& out) {
-    out += "{\"optional\":";
-    Layout<T>::add(out);
-    out += '}';
-  }
+  static void add(std::string& out) { wrapped<T>(out, "optional"); }
 };
 template <class T>
 struct Layout<std::vector<T>> {
-  static void add(std::string& out) {
-    out += "{\"list\":";
-    Layout<T>::add(out);
-    out += '}';
-  }
+  static void add(std::string& out) { wrapped<T>(out, "list"); }
 };
 template <TapeRecord R>
 struct Layout<R> {
