@@ -201,6 +201,8 @@ export interface ProcessCounters {
   cpuSystemSeconds: number;
   residentBytes: number;
   virtualBytes: number;
+  /** The data segment (`VmData` of `/proc/self/status`), which prom-client reports as the heap. */
+  dataBytes?: number;
   threads: number;
   /** Entries of `/proc/self/fd`. */
   openFds?: number;

@@ -203,6 +203,7 @@ const PROCESS_FAMILIES = [
   ['process_start_time_seconds', 'gauge', 'When the process started, in seconds since the Unix epoch.', (p) => p.startTime],
   ['process_resident_memory_bytes', 'gauge', 'Resident memory of the process, in bytes.', (p) => p.residentBytes],
   ['process_virtual_memory_bytes', 'gauge', 'Virtual memory of the process, in bytes.', (p) => p.virtualBytes],
+  ['process_heap_bytes', 'gauge', 'The data segment of the process, in bytes.', (p) => p.dataBytes],
   ['process_open_fds', 'gauge', 'Open file descriptors of the process.', (p) => p.openFds],
   ['process_max_fds', 'gauge', 'Most file descriptors the process may open.', (p) => finite(p.maxFds)],
 ];

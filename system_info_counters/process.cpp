@@ -11,6 +11,7 @@
 #include "platform/pid_io.h"
 #include "platform/pid_limits.h"
 #include "platform/pid_stat.h"
+#include "platform/pid_status.h"
 #include "platform/process_table.h"
 
 namespace system_info_counters {
@@ -50,6 +51,12 @@ ProcessCounters read_process(const platform::Os& os, double boot_time) {
       p.virtualBytes = number(stat->virtual_bytes);
       p.threads = number(stat->threads.value_or(0));
       p.startTime = boot_time + number(stat->start_ticks) / hz;
+    }
+  }
+  // The data segment, which prom-client reports as the process's heap.
+  if (os.read_file("proc/self/status", text)) {
+    if (std::optional<std::uint64_t> kb = platform::parse_status_kb(text, "VmData")) {
+      p.dataBytes = number(*kb) * 1024;
     }
   }
   p.openFds = open_fds(os);

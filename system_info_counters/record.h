@@ -222,8 +222,9 @@ struct HostCounters {
 
 struct ProcessCounters {
   double pid = 0;
-  double cpuUserSeconds = 0, cpuSystemSeconds = 0, residentBytes = 0, virtualBytes = 0,
-         threads = 0;
+  double cpuUserSeconds = 0, cpuSystemSeconds = 0, residentBytes = 0, virtualBytes = 0;
+  std::optional<double> dataBytes;
+  double threads = 0;
   std::optional<double> openFds, maxFds;
   double startTime = 0;
   std::optional<double> readBytes, writtenBytes;
@@ -237,6 +238,7 @@ struct ProcessCounters {
         field("cpuSystemSeconds", &P::cpuSystemSeconds),
         field("residentBytes", &P::residentBytes),
         field("virtualBytes", &P::virtualBytes),
+        field("dataBytes", &P::dataBytes),
         field("threads", &P::threads),
         field("openFds", &P::openFds),
         field("maxFds", &P::maxFds),

@@ -4,16 +4,34 @@
 
 namespace platform {
 
-std::optional<std::uint32_t> parse_tgid(std::string_view text) {
+namespace {
+
+// What follows "<key>:" on the first line of `key`, trimmed; nothing when
+// no line has it.
+std::optional<std::string_view> value_of(std::string_view text, std::string_view key) {
   while (!text.empty()) {
     std::string_view line = take_line(text);
-    if (!line.starts_with("Tgid:")) continue;
-    line.remove_prefix(sizeof "Tgid:" - 1);
-    std::optional<std::uint64_t> tgid = parse_u64(trim(line));
-    if (!tgid || *tgid > UINT32_MAX) return std::nullopt;
-    return static_cast<std::uint32_t>(*tgid);
+    if (line.size() <= key.size() || !line.starts_with(key) || line[key.size()] != ':') continue;
+    return trim(line.substr(key.size() + 1));
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> parse_tgid(std::string_view text) {
+  std::optional<std::string_view> value = value_of(text, "Tgid");
+  if (!value) return std::nullopt;
+  std::optional<std::uint64_t> tgid = parse_u64(*value);
+  if (!tgid || *tgid > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(*tgid);
+}
+
+std::optional<std::uint64_t> parse_status_kb(std::string_view text, std::string_view key) {
+  std::optional<std::string_view> value = value_of(text, key);
+  if (!value || !value->ends_with(" kB")) return std::nullopt;
+  value->remove_suffix(sizeof " kB" - 1);
+  return parse_u64(trim(*value));
 }
 
 }  // namespace platform

@@ -219,6 +219,8 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
   } else if (event == "read proc/self/stat") {
     p.cpuUserSeconds = p.cpuSystemSeconds = p.residentBytes = p.virtualBytes = p.threads = 0;
     p.startTime = 0;
+  } else if (event == "read proc/self/status") {
+    p.dataBytes.reset();
   } else if (event == "open proc/self/fd" || event == "list proc/self/fd") {
     p.openFds.reset();
   } else if (event == "read proc/self/limits") {

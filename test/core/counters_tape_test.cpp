@@ -63,9 +63,9 @@ TEST(CountersTape, EveryKindOfMember) {
   interface(1, 0, 1500, 7);
   interface(0, nan, nan, 0);
   want.push_back(0);  // host: absent
-  // process: present; pid, five figures, no open descriptors, Infinity, the
-  // start time, no I/O.
-  for (double v : {1.0, 42.0, 0.0, 0.0, 0.0, 0.0, 0.0, nan, kInf, 0.0, nan, nan}) want.push_back(v);
+  // process: present; pid, four figures, no data segment, threads, no open
+  // descriptors, Infinity, the start time, no I/O.
+  for (double v : {1.0, 42.0, 0.0, 0.0, 0.0, 0.0, nan, 0.0, nan, kInf, 0.0, nan, nan}) want.push_back(v);
   want.push_back(0);  // processes: absent
   expect_numbers(t.numbers, want);
   EXPECT_EQ(texts(t), (std::vector<std::string>{"MemTotal", "HugePages_Total", "eth0", "up",

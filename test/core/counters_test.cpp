@@ -161,6 +161,7 @@ TEST(Counters, TheCallingProcess) {
   EXPECT_EQ(p.threads, 11);
   EXPECT_EQ(p.startTime, 1'700'000'000 + 2500.5);
   EXPECT_EQ(p.virtualBytes, 987654321);
+  EXPECT_EQ(p.dataBytes, opt(98765.0 * 1024));
   EXPECT_EQ(p.residentBytes, 2500.0 * 4096);
   EXPECT_EQ(p.openFds, opt(5));
   EXPECT_EQ(p.maxFds, opt(4096));
@@ -172,6 +173,7 @@ TEST(Counters, TheCallingProcess) {
   bare.getpid_fn = [] { return pid_t{7}; };
   sc::ProcessCounters q = sc::read_process(bare, 0);
   EXPECT_EQ(q.openFds, nullopt);
+  EXPECT_EQ(q.dataBytes, nullopt);
   EXPECT_EQ(q.maxFds, nullopt);
   EXPECT_EQ(q.readBytes, nullopt);
   bare.files["proc/self/limits"] = "Max open files            unlimited            unlimited            files\n";

@@ -41,6 +41,10 @@ TEST(KeyValueReaders, BlanksBetweenColonAndValue) {
        [](const std::string& sep) { return "Name:\tnode\nTgid:" + sep + "4096\nPid:\t4097\n"; },
        [](const std::string& t) -> std::optional<std::uint64_t> { return platform::parse_tgid(t); },
        4096, 4096, 4096, 4096},
+      {"status, a figure in kB",
+       [](const std::string& sep) { return "VmDataX:\t1 kB\nVmSize:\t2 kB\nVmData:" + sep + "4096 kB\n"; },
+       [](const std::string& t) { return platform::parse_status_kb(t, "VmData"); },
+       4096, 4096, 4096, 4096},
       // The io file's lines are split at the first ": ", the only separator
       // the kernel has ever written there.
       {"io",

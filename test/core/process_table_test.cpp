@@ -103,6 +103,15 @@ TEST(ParseTgid, StatusLine) {
   EXPECT_EQ(platform::parse_tgid("Pid:\t1\n"), std::nullopt);
 }
 
+TEST(ParseStatusKb, OnlyAFigureInKbOfItsOwnLine) {
+  // A kernel thread has no VmData line; a line without its unit is no figure.
+  for (const char* text : {"Name:\tkthreadd\nThreads:\t1\n", "VmData:\t12\n", "VmData:\tx kB\n", ""}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(platform::parse_status_kb(text, "VmData"), std::nullopt);
+  }
+  EXPECT_EQ(platform::parse_status_kb("VmData:\t18446744073709551615 kB\n", "VmData"), UINT64_MAX);
+}
+
 std::vector<std::uint32_t> pids_of(const ProcessTable& table) {
   std::vector<std::uint32_t> pids;
   for (const ProcessEntry& e : table.entries()) pids.push_back(e.pid);

@@ -198,6 +198,10 @@ test('process: the calling process as /proc/self and Node.js see it', unlessEmul
   between(p.residentBytes, Math.min(rssBefore, rssAfter) * 0.9, Math.max(rssBefore, rssAfter) * 1.1, 'rss');
   assert.equal(p.startTime, btime + Number(fields[22 - 3]) / HZ);
   assert.ok(p.virtualBytes >= p.residentBytes);
+  // VmData moves with the heap; between two readings of it.
+  const vmData = () => Number(/^VmData:\s+(\d+) kB/m.exec(read('/proc/self/status'))[1]) * 1024;
+  assert.ok(p.dataBytes > 0 && p.dataBytes < p.virtualBytes, `dataBytes ${p.dataBytes}`);
+  assert.ok(Math.abs(p.dataBytes - vmData()) < 64 << 20, `dataBytes ${p.dataBytes}, VmData ${vmData()}`);
   assert.equal(p.threads, fs.readdirSync('/proc/self/task').length);
   // The add-on leaves out the descriptor it lists through; readdirSync
   // counts its own.

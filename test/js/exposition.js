@@ -176,6 +176,7 @@ function sampleRecord() {
       cpuSystemSeconds: 63.5,
       residentBytes: 64,
       virtualBytes: 65,
+      dataBytes: 65.5,
       threads: 66,
       openFds: 67,
       maxFds: 68,

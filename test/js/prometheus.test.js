@@ -122,6 +122,7 @@ test('every figure of the record is written under its name, type and labels', ()
     ['process_start_time_seconds', 1_700_000_069, 'gauge'],
     ['process_resident_memory_bytes', 64, 'gauge'],
     ['process_virtual_memory_bytes', 65, 'gauge'],
+    ['process_heap_bytes', 65.5, 'gauge'],
     ['process_open_fds', 67, 'gauge'],
     ['process_max_fds', 68, 'gauge'],
   ];

@@ -271,7 +271,7 @@ const hostCountersUsed: Every<HostCounters> = {
 const self: ProcessCounters = readCounters(['process']).process!;
 const processCountersUsed: Every<ProcessCounters> = {
   pid: self.pid, cpuUserSeconds: self.cpuUserSeconds, cpuSystemSeconds: self.cpuSystemSeconds,
-  residentBytes: self.residentBytes, virtualBytes: self.virtualBytes, threads: self.threads,
+  residentBytes: self.residentBytes, virtualBytes: self.virtualBytes, dataBytes: self.dataBytes, threads: self.threads,
   openFds: self.openFds, maxFds: self.maxFds === Infinity ? 'unlimited' : self.maxFds,
   startTime: self.startTime, readBytes: self.readBytes, writtenBytes: self.writtenBytes,
 };
