@@ -74,7 +74,8 @@ ProcessCounters read_process(const platform::Os& os, double boot_time) {
 }
 
 std::vector<ProcessEntry> read_processes(const platform::Os& os, double boot_time) {
-  platform::ProcessTable table = platform::ProcessTable::read_processes(os);
+  platform::ProcessTable table =
+      platform::ProcessTable::read_processes(os, static_cast<std::uint64_t>(boot_time));
   std::vector<ProcessEntry> out;
   if (table.entries().empty()) return out;
   double hz = ticks_per_second(os);

@@ -47,9 +47,10 @@ const std::string& join(std::string& out, std::string_view dir, std::string_view
 // figures every entry's times and sizes are converted with.
 class ProcessTable::Reader {
  public:
-  explicit Reader(const Os& os) : os_(os), proc_(os.open_dir("proc")) {
+  explicit Reader(const Os& os, std::optional<std::uint64_t> boot = std::nullopt)
+      : os_(os), proc_(os.open_dir("proc")) {
     if (!proc_.is_open()) return;
-    boot_time_ = boot_time(os);
+    boot_time_ = boot ? *boot : boot_time(os);
     long hz = os.sysconf(_SC_CLK_TCK);
     ticks_per_second_ = static_cast<std::uint64_t>(hz > 0 ? hz : kUserHz);
     long page = os.sysconf(_SC_PAGESIZE);
@@ -182,9 +183,9 @@ ProcessTable ProcessTable::read_all(const Os& os) {
   return table;
 }
 
-ProcessTable ProcessTable::read_processes(const Os& os) {
+ProcessTable ProcessTable::read_processes(const Os& os, std::optional<std::uint64_t> boot_time) {
   ProcessTable table;
-  Reader reader(os);
+  Reader reader(os, boot_time);
   std::vector<std::optional<std::uint64_t>> threads;
   reader.read_processes(table, threads);
   table.build_index();

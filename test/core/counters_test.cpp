@@ -180,6 +180,22 @@ TEST(Counters, TheCallingProcess) {
   EXPECT_EQ(sc::read_process(bare, 0).maxFds, opt(kInf));
 }
 
+TEST(Counters, ProcStatIsReadOncePerCall) {
+  // The cpu group, the calling process and the process table each need
+  // /proc/stat (the boot time their start times count from).
+  using G = sc::Group;
+  const std::vector<std::vector<G>> asked = {
+      {G::processes}, {G::process, G::processes}, {G::cpu, G::processes}, {G::cpu, G::process}};
+  for (const auto& groups : asked) {
+    test::ProcessOs os(test::fixture("processes-and-threads"));
+    sc::Groups g;
+    for (G one : groups) g.add(one);
+    sc::Counters c = sc::read_counters(os, g, sc::Options{});
+    EXPECT_EQ(os.reads_of("proc/stat"), 1) << groups.size() << " groups, the first " << static_cast<int>(groups[0]);
+    if (c.processes) EXPECT_FALSE(c.processes->empty());
+  }
+}
+
 struct CgroupCase {
   const char* fixture;
   std::optional<sc::CgroupCounters> expected;

@@ -48,8 +48,11 @@ class ProcessTable {
   static ProcessTable read_tree(const Os& os, std::uint32_t root);
   // Every process and every thread of the machine.
   static ProcessTable read_all(const Os& os);
-  // Every process, no thread: one `stat` read per process.
-  static ProcessTable read_processes(const Os& os);
+  // Every process, no thread: one `stat` read per process. `boot_time`
+  // (seconds since the epoch), when the caller has just read it, saves
+  // reading /proc/stat again for the start times.
+  static ProcessTable read_processes(const Os& os,
+                                     std::optional<std::uint64_t> boot_time = std::nullopt);
 
   std::span<const ProcessEntry> entries() const { return entries_; }
   // The entry of `pid`, or nullptr; with an identifier listed twice (reused
