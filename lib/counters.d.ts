@@ -147,6 +147,16 @@ export interface DiskCounters {
   /** Kernels from 5.5 on. */
   flushesCompleted?: number;
   flushSeconds?: number;
+  /**
+   * What udev's database (`/run/udev/data/b<major>:<minor>`) says of the
+   * device, where it keeps one: ID_MODEL, ID_PATH, ID_REVISION,
+   * ID_SERIAL_SHORT and ID_WWN.
+   */
+  model?: string;
+  path?: string;
+  revision?: string;
+  serial?: string;
+  wwn?: string;
 }
 
 /** One interface: `/proc/net/dev` counters and `/sys/class/net/<device>/` state. */

@@ -142,6 +142,22 @@ const DISK_FAMILIES = [
   ['node_disk_written_bytes_total', 'counter', 'Bytes written.', (d) => d.writtenBytes],
 ];
 
+// node_disk_info stands between these in the families' order: the
+// device's numbers and what udev's database says of it, in labels ("" where
+// it says nothing, as the node exporter writes them).
+const DISK_INFO = ['node_disk_info', 'gauge', 'Block device details, in labels; the value is always 1.'];
+const DISK_FAMILIES_BEFORE_INFO = DISK_FAMILIES.filter(([name]) => name < DISK_INFO[0]);
+const DISK_FAMILIES_AFTER_INFO = DISK_FAMILIES.filter(([name]) => name > DISK_INFO[0]);
+const DISK_INFO_LABELS = ['model', 'path', 'revision', 'serial', 'wwn'];
+
+function diskInfoLabels(d) {
+  const values = DISK_INFO_LABELS.map((name) => d[name] ?? '');
+  return cachedLabels(`diskinfo\0${d.device}\0${d.major}\0${d.minor}\0${values.join('\0')}`, () => [
+    'device', d.device, 'major', d.major, 'minor', d.minor,
+    ...DISK_INFO_LABELS.flatMap((name, i) => [name, values[i]]),
+  ]);
+}
+
 // /proc/net/dev, as the node exporter's netdev collector names it.
 const NETDEV_FAMILIES = [
   ['receive_bytes', 'receiveBytes'],
@@ -313,7 +329,10 @@ function collect(c, o, sink) {
       (d) => `disk\0${d.device}`,
       (d) => ['device', d.device],
     );
-    listFamilies(sink, DISK_FAMILIES, disks, labels);
+    listFamilies(sink, DISK_FAMILIES_BEFORE_INFO, disks, labels);
+    sink.family(...DISK_INFO);
+    for (const d of disks) sink.sample(1, diskInfoLabels(d));
+    listFamilies(sink, DISK_FAMILIES_AFTER_INFO, disks, labels);
   }
   if (c.filesystems) {
     const [mounts, labels] = distinct(
@@ -487,7 +506,7 @@ function familyNames(o) {
   const sink = new JsonSink();
   collect(readCounters(o.process ? GROUPS_WITH_PROCESS : GROUPS, { filesystemTimeout: o.filesystemTimeout ?? 1000 }), o, sink);
   // Families that may have no sample now but can have one later.
-  for (const [name, type, help] of [...FILESYSTEM_FAMILIES, ...DISK_FAMILIES, ...NETDEV_FAMILIES, ...NETCLASS_FAMILIES]) {
+  for (const [name, type, help] of [...FILESYSTEM_FAMILIES, ...DISK_FAMILIES, DISK_INFO, ...NETDEV_FAMILIES, ...NETCLASS_FAMILIES]) {
     sink.family(name, type, help);
   }
   return [...sink.families.values()].map((f) => [f.name, f.type, f.help]);

@@ -1,7 +1,9 @@
-// The disks group: /proc/diskstats in bytes and seconds.
+// The disks group: /proc/diskstats in bytes and seconds, and what udev's
+// database says of each device.
 #include "counters.h"
 #include "figures.h"
 #include "platform/diskstats.h"
+#include "platform/udev.h"
 
 namespace system_info_counters {
 namespace {
@@ -16,6 +18,26 @@ std::optional<double> bytes(const std::optional<std::uint64_t>& sectors) {
 
 constexpr double kMsPerSecond = 1000;
 
+std::optional<std::string> text_of(std::string_view value) {
+  if (value.empty()) return std::nullopt;
+  return std::string(value);
+}
+
+// The device's model, bus path, firmware revision, serial number and world
+// wide name, under the names udev gives them.
+struct UdevNames {
+  std::optional<std::string> model, path, revision, serial, wwn;
+};
+
+UdevNames udev_names(const platform::Os& os, const platform::Dir& data, std::uint64_t major,
+                     std::uint64_t minor, std::string& text,
+                     std::vector<platform::UdevProperty>& properties) {
+  if (!platform::read_udev_block_device(os, data, major, minor, text)) return {};
+  platform::parse_udev_properties(text, properties);
+  auto get = [&](std::string_view key) { return text_of(platform::udev_property(properties, key)); };
+  return {get("ID_MODEL"), get("ID_PATH"), get("ID_REVISION"), get("ID_SERIAL_SHORT"), get("ID_WWN")};
+}
+
 }  // namespace
 
 std::vector<DiskCounters> read_disks(const platform::Os& os) {
@@ -23,7 +45,12 @@ std::vector<DiskCounters> read_disks(const platform::Os& os) {
   platform::read_diskstats(os, lines);
   std::vector<DiskCounters> disks;
   disks.reserve(lines.size());
+  // Most containers have no udev database: one failed open then.
+  platform::Dir udev = lines.empty() ? platform::Dir{} : platform::open_udev_data(os);
+  std::string text;
+  std::vector<platform::UdevProperty> properties;
   for (platform::DiskStats& d : lines) {
+    UdevNames udev_says = udev_names(os, udev, d.major, d.minor, text, properties);
     disks.push_back(DiskCounters{
         .device = std::move(d.device),
         .major = number(d.major),
@@ -45,6 +72,11 @@ std::vector<DiskCounters> read_disks(const platform::Os& os) {
         .discardSeconds = scaled(d.discard_ms, kMsPerSecond),
         .flushesCompleted = number(d.flushes_completed),
         .flushSeconds = scaled(d.flush_ms, kMsPerSecond),
+        .model = std::move(udev_says.model),
+        .path = std::move(udev_says.path),
+        .revision = std::move(udev_says.revision),
+        .serial = std::move(udev_says.serial),
+        .wwn = std::move(udev_says.wwn),
     });
   }
   return disks;

@@ -131,6 +131,8 @@ struct DiskCounters {
   double ioInProgress = 0, ioSeconds = 0, ioWeightedSeconds = 0;
   std::optional<double> discardsCompleted, discardsMerged, discardedBytes, discardSeconds;
   std::optional<double> flushesCompleted, flushSeconds;
+  // What udev's database says of the device, where it keeps one.
+  std::optional<std::string> model, path, revision, serial, wwn;
 
   using CountersRecord = void;
   static constexpr auto fields() {
@@ -156,6 +158,11 @@ struct DiskCounters {
         field("discardSeconds", &D::discardSeconds),
         field("flushesCompleted", &D::flushesCompleted),
         field("flushSeconds", &D::flushSeconds),
+        field("model", &D::model),
+        field("path", &D::path),
+        field("revision", &D::revision),
+        field("serial", &D::serial),
+        field("wwn", &D::wwn),
     };
   }
 };

@@ -135,6 +135,7 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     n.speedBytes.reset();
     n.address.reset();
   };
+  auto forget_udev = [](sc::DiskCounters& d) { d.model = d.path = d.revision = d.serial = d.wwn = std::nullopt; };
   const std::string net = "read sys/class/net/";
   if (event == "read proc/stat") {
     c.cpu->cpus.clear();
@@ -183,6 +184,16 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     fs.error = "EIO";
   } else if (event == "read proc/diskstats") {
     c.disks->clear();
+  } else if (event == "open run/udev/data") {
+    for (sc::DiskCounters& d : *c.disks) forget_udev(d);
+  } else if (event.starts_with("read run/udev/data/b")) {
+    // "b<major>:<minor>"
+    std::string id = event.substr(sizeof "read run/udev/data/b" - 1);
+    double major = std::stod(id.substr(0, id.find(':')));
+    double minor = std::stod(id.substr(id.find(':') + 1));
+    for (sc::DiskCounters& d : *c.disks) {
+      if (d.major == major && d.minor == minor) forget_udev(d);
+    }
   } else if (event == "read proc/net/dev") {
     c.network->clear();
   } else if (event == "open sys/class/net") {

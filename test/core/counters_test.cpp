@@ -13,6 +13,7 @@
 #include "counters.h"
 #include "fake_os.h"
 #include "process_os.h"
+#include "platform/udev.h"
 #include "space.h"
 
 namespace {
@@ -78,6 +79,33 @@ TEST(Counters, DisksInBytesAndSeconds) {
   EXPECT_EQ(sda.flushSeconds, opt(1.017));
   EXPECT_EQ(disks[2].device, "nvme0n1");
   EXPECT_EQ(disks[2].major, 259);
+
+  // What udev's database says of each: all of it, some of it (an empty
+  // value is none), nothing (no record of sda1); nothing at all without a
+  // database.
+  using S = std::optional<std::string>;
+  EXPECT_EQ(sda.model, S("Samsung_SSD_860_EVO_500GB"));
+  EXPECT_EQ(sda.path, S("pci-0000:00:17.0-ata-1"));
+  EXPECT_EQ(sda.revision, S("RVT04B6Q"));
+  EXPECT_EQ(sda.serial, S("S3Z1NB0K123456A"));
+  EXPECT_EQ(sda.wwn, S("0x5002538e40a1b2c3"));
+  EXPECT_EQ(disks[2].model, S("WDC PC SN730 SDBQNTY-512G-1001"));
+  EXPECT_EQ(disks[2].path, S("pci-0000:02:00.0-nvme-1"));
+  EXPECT_EQ(disks[2].serial, std::nullopt);
+  EXPECT_EQ(disks[2].wwn, std::nullopt);
+  EXPECT_EQ(disks[1].model, std::nullopt);
+  test::FakeOs without(test::fixture("diskstats-old-kernels"));
+  for (const sc::DiskCounters& d : sc::read_disks(without)) EXPECT_EQ(d.model, std::nullopt) << d.device;
+}
+
+TEST(Udev, PropertiesInTheirOrderAndNothingElse) {
+  std::vector<platform::UdevProperty> p;
+  platform::parse_udev_properties("S:disk/by-id/x\nE:ID_MODEL=a=b\nE:=v\nE:NOVALUE\nE:ID_WWN=\nI:1\nE:ID_PATH=p", p);
+  EXPECT_EQ(p, (std::vector<platform::UdevProperty>{{"ID_MODEL", "a=b"}, {"ID_WWN", ""}, {"ID_PATH", "p"}}));
+  EXPECT_EQ(platform::udev_property(p, "ID_PATH"), "p");
+  EXPECT_EQ(platform::udev_property(p, "ID_SERIAL"), "");
+  platform::parse_udev_properties("", p);
+  EXPECT_TRUE(p.empty());
 }
 
 TEST(Counters, NetworkCountersAndState) {
@@ -192,7 +220,9 @@ TEST(Counters, ProcStatIsReadOncePerCall) {
     for (G one : groups) g.add(one);
     sc::Counters c = sc::read_counters(os, g, sc::Options{});
     EXPECT_EQ(os.reads_of("proc/stat"), 1) << groups.size() << " groups, the first " << static_cast<int>(groups[0]);
-    if (c.processes) EXPECT_FALSE(c.processes->empty());
+    if (c.processes) {
+      EXPECT_FALSE(c.processes->empty());
+    }
   }
 }
 

@@ -241,6 +241,13 @@ test('disks and network: /proc/diskstats and /proc/net/dev line by line', () => 
     between(d.readBytes, db.get(d.device)[5] * 512, da.get(d.device)[5] * 512, `${d.device} read`);
     between(d.ioSeconds, db.get(d.device)[12] / 1000, da.get(d.device)[12] / 1000, `${d.device} io`);
     assert.equal('flushesCompleted' in d, db.get(d.device).length >= 20, d.device);
+    // udev's record of the device, where it keeps one.
+    let record = '';
+    try {
+      record = read(`/run/udev/data/b${d.major}:${d.minor}`);
+    } catch {}
+    assert.equal(d.model, /^E:ID_MODEL=(.+)$/m.exec(record)?.[1], `${d.device} model`);
+    assert.equal(d.serial, /^E:ID_SERIAL_SHORT=(.+)$/m.exec(record)?.[1], `${d.device} serial`);
   }
   const netRows = (text) => new Map(text.split('\n').slice(2).filter(Boolean).map((l) => {
     const [name, rest] = l.split(':');

@@ -158,7 +158,12 @@ function sampleRecord() {
         error: 'timeout',
       }),
     ],
-    disks: [disk('sda', 1), disk('sda1', 2), disk('nvme0n1', 3), disk('loop0', 4)],
+    disks: [
+      { ...disk('sda', 1), model: 'Samsung_SSD_860', path: 'pci-0000:00:17.0-ata-1', revision: 'RVT04B6Q', serial: 'S3Z1"N\\B', wwn: '0x5002538e' },
+      disk('sda1', 2),
+      { ...disk('nvme0n1', 3), model: 'WDC PC SN730' },
+      disk('loop0', 4),
+    ],
     network: [iface('lo', 1, { up: false, operState: 'unknown', speedBytes: undefined }), iface('eth0', 2)],
     host: {
       sysname: 'Linux',

@@ -72,6 +72,9 @@ test('every figure of the record is written under its name, type and labels', ()
     ['node_disk_flush_requests_total{device="sda"}', 1016, 'counter'],
     ['node_disk_flush_requests_time_seconds_total{device="sda"}', 1017.5, 'counter'],
     ['node_disk_read_bytes_total{device="nvme0n1"}', 3003 * 512],
+    // What udev says, escaped where it must be, and "" where it says nothing.
+    ['node_disk_info{device="sda",major="8",minor="16",model="Samsung_SSD_860",path="pci-0000:00:17.0-ata-1",revision="RVT04B6Q",serial="S3Z1\\"N\\\\B",wwn="0x5002538e"}', 1, 'gauge'],
+    ['node_disk_info{device="nvme0n1",major="8",minor="48",model="WDC PC SN730",path="",revision="",serial="",wwn=""}', 1],
     ['node_network_receive_bytes_total{device="eth0"}', 2001, 'counter'],
     ['node_network_receive_packets_total{device="eth0"}', 2002, 'counter'],
     ['node_network_receive_errs_total{device="eth0"}', 2003, 'counter'],

@@ -246,6 +246,7 @@ const diskCountersUsed: Every<DiskCounters> | null =
         discardsCompleted: disk0.discardsCompleted, discardsMerged: disk0.discardsMerged,
         discardedBytes: disk0.discardedBytes, discardSeconds: disk0.discardSeconds,
         flushesCompleted: disk0.flushesCompleted ?? 0, flushSeconds: disk0.flushSeconds,
+        model: disk0.model?.trim(), path: disk0.path, revision: disk0.revision, serial: disk0.serial, wwn: disk0.wwn,
       };
 const link: NetworkCounters | undefined = readCounters(['network']).network![0];
 const networkCountersUsed: Every<NetworkCounters> | null =
