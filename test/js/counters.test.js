@@ -15,6 +15,7 @@ const { readCounters } = require('../../lib/counters.js');
 const { locate } = require('../../lib/binary.js');
 const { exportedSymbols, dynamicSection } = require('./elf.js');
 const { unlessEmulated, EMULATOR_PROC_SELF } = require('./helpers.js');
+const { parseExposition } = require('./exposition.js');
 
 const ENTRY = path.resolve(__dirname, '../../lib/counters.js');
 const GROUPS = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process'];
@@ -346,7 +347,7 @@ function makeGroup(name) {
   return { version: v2 ? 2 : 1, dirs };
 }
 
-test('a child moved into a group made here reads that group\'s limits', (t) => {
+test('a child moved into a group made here reads that group\'s limits, and its exposition carries them', (t) => {
   if (process.getuid() !== 0) return t.skip('needs root to make a control group');
   const name = `counters-test-${process.pid}`;
   const group = makeGroup(name);
@@ -357,18 +358,28 @@ test('a child moved into a group made here reads that group\'s limits', (t) => {
       'sh',
       ['-c', 'node="$1"; script="$2"; shift 2; for f in "$@"; do echo $$ > "$f" || exit 9; done; exec "$node" -e "$script"',
         'sh', process.execPath,
-        `const { readCounters } = require(${JSON.stringify(ENTRY)}); console.log(JSON.stringify(readCounters(['cgroup']).cgroup))`,
+        `const { readCounters } = require(${JSON.stringify(ENTRY)});
+         const { render } = require(${JSON.stringify(path.resolve(__dirname, '../../lib/prometheus.js'))});
+         const record = readCounters(['cgroup']);
+         console.log(JSON.stringify({ cgroup: record.cgroup, text: render(record) }))`,
         ...procs],
       { encoding: 'utf8' },
     );
     assert.equal(run.status, 0, run.stderr);
-    const cgroup = JSON.parse(run.stdout);
+    const { cgroup, text } = JSON.parse(run.stdout);
     assert.equal(cgroup.version, group.version);
     assert.equal(cgroup.path, `/${name}`);
     assert.equal(cgroup.memoryMaxBytes, 256 << 20);
     assert.equal(cgroup.cpuQuotaMicroseconds, 50000);
     assert.equal(cgroup.cpuPeriodMicroseconds, 100000);
     assert.ok(cgroup.memoryUsageBytes > 0 && cgroup.memoryUsageBytes < 256 << 20);
+    // Under cAdvisor's names, labelled with the group.
+    const { series } = parseExposition(text);
+    const id = `{id="/${name}"}`;
+    assert.equal(series.get(`container_spec_memory_limit_bytes${id}`), 256 << 20);
+    assert.equal(series.get(`container_spec_cpu_quota${id}`), 50000);
+    assert.equal(series.get(`container_spec_cpu_period${id}`), 100000);
+    assert.equal(series.get(`container_memory_usage_bytes${id}`), cgroup.memoryUsageBytes);
   } finally {
     // The child has exited; its group is empty and can go.
     for (const dir of group.dirs) fs.rmdirSync(dir);
