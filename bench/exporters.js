@@ -121,6 +121,8 @@ async function otelBench() {
   const syncReader = new Reader();
   const syncProvider = new MeterProvider({ readers: [syncReader] });
   new HostMetrics({ meterProvider: syncProvider, synchronous: true }).start();
+  // The second collection: the first has no utilization to record.
+  await reader.collect();
   const first = await reader.collect();
   const metrics = first.resourceMetrics.scopeMetrics.flatMap((s) => s.metrics);
   const count = metrics.reduce((n, m) => n + m.dataPoints.length, 0);

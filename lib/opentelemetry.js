@@ -10,6 +10,8 @@
 // constants of @opentelemetry/semantic-conventions/incubating, written out
 // here so that package is not needed at run time).
 
+const os = require('node:os');
+
 const { DEFAULTS, excludes, resolveExclusions } = require('./exclusions.js');
 
 // The Prometheus defaults, but every interface: lo's traffic is traffic.
@@ -34,12 +36,15 @@ const NETWORK_DIRECTION = 'network.io.direction';
 // counter, updowncounter, gauge (all observable here).
 const INSTRUMENTS = [
   ['system.cpu.time', 'counter', 's', 'Seconds each logical CPU spent in each mode.'],
+  ['system.cpu.utilization', 'gauge', '1', 'Share of the time since the last collection each logical CPU spent in each mode.'],
   ['system.cpu.logical.count', 'updowncounter', '{cpu}', 'Logical CPUs of the system.'],
   ['system.memory.usage', 'updowncounter', 'By', 'Memory in use and available (together the limit).'],
   ['system.memory.limit', 'updowncounter', 'By', 'Total memory of the system.'],
+  ['system.memory.utilization', 'gauge', '1', 'Share of the memory in use and available.'],
   ['system.paging.usage', 'updowncounter', 'By', 'Swap space used and free.'],
   ['system.filesystem.usage', 'updowncounter', 'By', 'File system space used, free and reserved (together the size).'],
   ['system.filesystem.limit', 'updowncounter', 'By', 'File system size.'],
+  ['system.filesystem.utilization', 'gauge', '1', 'Share of the file system\'s size in use.'],
   ['system.disk.io', 'counter', 'By', 'Bytes read from and written to each disk.'],
   ['system.disk.operations', 'counter', '{operation}', 'Reads and writes completed by each disk.'],
   ['system.disk.io_time', 'counter', 's', 'Time each disk spent doing I/Os.'],
@@ -51,6 +56,7 @@ const INSTRUMENTS = [
   ['system.network.errors', 'counter', '{error}', 'Receive and transmit errors of each interface.'],
   ['system.uptime', 'gauge', 's', 'Seconds since the system booted.'],
   ['process.cpu.time', 'counter', 's', 'CPU seconds of this process, by mode.'],
+  ['process.cpu.utilization', 'gauge', '1', 'CPU seconds of this process since the last collection, by mode, per second and per CPU it may use.'],
   ['process.memory.usage', 'updowncounter', 'By', 'Resident memory of this process.'],
   ['process.memory.virtual', 'updowncounter', 'By', 'Virtual memory of this process.'],
   ['process.thread.count', 'updowncounter', '{thread}', 'Threads of this process.'],
@@ -105,14 +111,38 @@ function observe(result, instrument, value, attributes) {
   if (typeof value === 'number' && Number.isFinite(value)) result.observe(instrument, value, attributes);
 }
 
-// Records every instrument from one counters record.
-function record(c, o, result, I) {
+// What the utilizations of the next collection are measured from: each
+// CPU's seconds by mode, and the process's CPU seconds with when they were
+// read. The first collection has nothing to measure from and records no
+// utilization.
+function utilizationState() {
+  return { cpus: new Map(), process: null };
+}
+
+// Each logical CPU's share of the interval in each mode: the change of its
+// seconds in the mode over the interval, the interval being that CPU's own
+// (the change of its seconds in all modes), so a CPU's shares add up to 1.
+function cpuUtilization(result, instrument, s, sets, state) {
+  const now = CPU_MODES.map(([, figure]) => figure(s));
+  const before = state.cpus.get(s.cpu);
+  state.cpus.set(s.cpu, now);
+  if (before === undefined || instrument === undefined) return;
+  let elapsed = 0;
+  for (let m = 0; m < now.length; m++) elapsed += now[m] - before[m];
+  if (!(elapsed > 0)) return;
+  for (let m = 0; m < now.length; m++) observe(result, instrument, (now[m] - before[m]) / elapsed, sets[m]);
+}
+
+// Records every instrument from one counters record; `state` carries what
+// the utilizations are measured from, collection to collection.
+function record(c, o, result, I, state) {
   const cpu = c.cpu;
   if (cpu && cpu.cpus.length > 0) {
     const time = I['system.cpu.time'];
     for (const s of cpu.cpus) {
       const sets = cpuModeAttributes(s.cpu);
       for (let m = 0; m < CPU_MODES.length; m++) observe(result, time, CPU_MODES[m][1](s), sets[m]);
+      cpuUtilization(result, I['system.cpu.utilization'], s, sets, state);
     }
     observe(result, I['system.cpu.logical.count'], cpu.cpus.length);
   }
@@ -123,6 +153,10 @@ function record(c, o, result, I) {
     if (total !== undefined && available !== undefined) {
       observe(result, I['system.memory.usage'], total - available, { [MEMORY_STATE]: 'used' });
       observe(result, I['system.memory.usage'], available, { [MEMORY_STATE]: 'available' });
+      if (total > 0) {
+        observe(result, I['system.memory.utilization'], (total - available) / total, { [MEMORY_STATE]: 'used' });
+        observe(result, I['system.memory.utilization'], available / total, { [MEMORY_STATE]: 'available' });
+      }
     }
     observe(result, I['system.memory.limit'], total);
     if (mem.SwapTotal !== undefined && mem.SwapFree !== undefined) {
@@ -149,6 +183,7 @@ function record(c, o, result, I) {
       observe(result, usage, f.availableBytes, { ...base, [FS_STATE]: 'free' });
       observe(result, usage, f.freeBytes - f.availableBytes, { ...base, [FS_STATE]: 'reserved' });
       observe(result, I['system.filesystem.limit'], f.sizeBytes, base);
+      if (f.sizeBytes > 0) observe(result, I['system.filesystem.utilization'], (f.sizeBytes - f.freeBytes) / f.sizeBytes, base);
     }
   }
   if (c.disks) {
@@ -181,6 +216,16 @@ function record(c, o, result, I) {
   if (p && o.process) {
     observe(result, I['process.cpu.time'], p.cpuUserSeconds, { [CPU_MODE]: 'user' });
     observe(result, I['process.cpu.time'], p.cpuSystemSeconds, { [CPU_MODE]: 'system' });
+    // The change of its CPU seconds over the wall time since the last
+    // collection, per CPU the process may use.
+    const now = { user: p.cpuUserSeconds, system: p.cpuSystemSeconds, at: performance.now() / 1000 };
+    const before = state.process;
+    state.process = now;
+    const elapsed = before === null ? 0 : (now.at - before.at) * availableProcessors();
+    if (elapsed > 0) {
+      observe(result, I['process.cpu.utilization'], (now.user - before.user) / elapsed, { [CPU_MODE]: 'user' });
+      observe(result, I['process.cpu.utilization'], (now.system - before.system) / elapsed, { [CPU_MODE]: 'system' });
+    }
     observe(result, I['process.memory.usage'], p.residentBytes);
     observe(result, I['process.memory.virtual'], p.virtualBytes);
     observe(result, I['process.thread.count'], p.threads);
@@ -197,6 +242,12 @@ function record(c, o, result, I) {
     }
     observe(result, I['container.memory.usage'], g.memoryUsageBytes);
   }
+}
+
+// The processors this process may run on (its affinity), as Node.js counts
+// them.
+function availableProcessors() {
+  return typeof os.availableParallelism === 'function' ? os.availableParallelism() : os.cpus().length;
 }
 
 const GROUPS = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host'];
@@ -234,13 +285,14 @@ class HostMetrics {
     }
     const groups = o.process ? [...GROUPS, 'process'] : GROUPS;
     const readOptions = o.filesystemTimeout === undefined ? undefined : { filesystemTimeout: o.filesystemTimeout };
+    const state = utilizationState();
     let callback;
     if (o.synchronous) {
       const { readCounters } = require('./counters.js');
-      callback = (result) => record(readCounters(groups, readOptions), o, result, instruments);
+      callback = (result) => record(readCounters(groups, readOptions), o, result, instruments, state);
     } else {
       const { readCounters } = require('./read-counters.js');
-      callback = async (result) => record(await readCounters(groups, readOptions), o, result, instruments);
+      callback = async (result) => record(await readCounters(groups, readOptions), o, result, instruments, state);
     }
     const observables = Object.values(instruments);
     meter.addBatchObservableCallback(callback, observables);

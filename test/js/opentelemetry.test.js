@@ -26,12 +26,15 @@ const { readCounters } = require('../../lib/counters.js');
 // conventions' (the constants package carries names only).
 const EXPECTED = {
   'system.cpu.time': ['counter', 's', ['cpu.mode', 'cpu.logical_number']],
+  'system.cpu.utilization': ['gauge', '1', ['cpu.mode', 'cpu.logical_number']],
   'system.cpu.logical.count': ['updowncounter', '{cpu}', []],
   'system.memory.usage': ['updowncounter', 'By', ['system.memory.state']],
   'system.memory.limit': ['updowncounter', 'By', []],
+  'system.memory.utilization': ['gauge', '1', ['system.memory.state']],
   'system.paging.usage': ['updowncounter', 'By', ['system.paging.state']],
   'system.filesystem.usage': ['updowncounter', 'By', ['system.device', 'system.filesystem.type', 'system.filesystem.mode', 'system.filesystem.mountpoint', 'system.filesystem.state']],
   'system.filesystem.limit': ['updowncounter', 'By', ['system.device', 'system.filesystem.type', 'system.filesystem.mode', 'system.filesystem.mountpoint']],
+  'system.filesystem.utilization': ['gauge', '1', ['system.device', 'system.filesystem.type', 'system.filesystem.mode', 'system.filesystem.mountpoint']],
   'system.disk.io': ['counter', 'By', ['system.device', 'disk.io.direction']],
   'system.disk.operations': ['counter', '{operation}', ['system.device', 'disk.io.direction']],
   'system.disk.io_time': ['counter', 's', ['system.device']],
@@ -43,6 +46,7 @@ const EXPECTED = {
   'system.network.errors': ['counter', '{error}', ['network.interface.name', 'network.io.direction']],
   'system.uptime': ['gauge', 's', []],
   'process.cpu.time': ['counter', 's', ['cpu.mode']],
+  'process.cpu.utilization': ['gauge', '1', ['cpu.mode']],
   'process.memory.usage': ['updowncounter', 'By', []],
   'process.memory.virtual': ['updowncounter', 'By', []],
   'process.thread.count': ['updowncounter', '{thread}', []],
@@ -65,6 +69,9 @@ function constantsWith(prefix) {
   return new Set(Object.entries(semconv).filter(([k]) => k.startsWith(prefix)).map(([, v]) => v));
 }
 
+// Two collections 50 ms apart (the utilizations are measured from the
+// first, and every CPU's seconds move on by a few 10 ms ticks between); the
+// metrics of the second.
 async function collectOnce(options = {}) {
   const exporter = new InMemoryMetricExporter(AggregationTemporality.CUMULATIVE);
   const reader = new PeriodicExportingMetricReader({ exporter, exportIntervalMillis: 3_600_000 });
@@ -73,9 +80,12 @@ async function collectOnce(options = {}) {
   host.start();
   const before = readCounters();
   await reader.forceFlush();
+  const first = exporter.getMetrics().flatMap((rm) => rm.scopeMetrics.flatMap((sm) => sm.metrics));
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  await reader.forceFlush();
   const after = readCounters();
-  const metrics = exporter.getMetrics().flatMap((rm) => rm.scopeMetrics.flatMap((sm) => sm.metrics));
-  return { host, reader, exporter, meterProvider, metrics, before, after };
+  const metrics = exporter.getMetrics().at(-1).scopeMetrics.flatMap((sm) => sm.metrics);
+  return { host, reader, exporter, meterProvider, metrics, first, before, after };
 }
 
 function points(metrics, name) {
@@ -83,7 +93,7 @@ function points(metrics, name) {
 }
 
 test('every instrument has the conventions\' name, unit, kind and attributes', async (t) => {
-  const { metrics, before, meterProvider } = await collectOnce();
+  const { metrics, first, before, meterProvider } = await collectOnce();
   await meterProvider.shutdown();
   const names = constantsWith('METRIC_');
   const attributeNames = constantsWith('ATTR_');
@@ -117,6 +127,25 @@ test('every instrument has the conventions\' name, unit, kind and attributes', a
   assert.deepEqual(usage.map((p) => p.attributes['system.memory.state']).sort(), ['available', 'used']);
   assert.equal(usage[0].value + usage[1].value, points(metrics, 'system.memory.limit')[0].value);
   assert.equal(points(metrics, 'system.memory.limit')[0].value, before.memory.MemTotal);
+  // The utilizations: none in the first collection, which they are measured
+  // from; then each CPU's shares add up to 1, as the memory's do.
+  for (const name of ['system.cpu.utilization', 'process.cpu.utilization']) assert.deepEqual(points(first, name), [], name);
+  const shares = new Map();
+  for (const p of points(metrics, 'system.cpu.utilization')) {
+    assert.ok(p.value >= 0 && p.value <= 1, `${p.value}`);
+    const cpu = p.attributes['cpu.logical_number'];
+    shares.set(cpu, (shares.get(cpu) ?? 0) + p.value);
+  }
+  assert.equal(shares.size, before.cpu.cpus.length);
+  for (const [cpu, sum] of shares) assert.ok(Math.abs(sum - 1) < 1e-9, `cpu ${cpu}: ${sum}`);
+  const memoryShares = points(metrics, 'system.memory.utilization');
+  assert.ok(Math.abs(memoryShares.reduce((sum, p) => sum + p.value, 0) - 1) < 1e-9);
+  const used = usage.find((p) => p.attributes['system.memory.state'] === 'used').value;
+  const usedShare = memoryShares.find((p) => p.attributes['system.memory.state'] === 'used').value;
+  assert.ok(Math.abs(usedShare - used / points(metrics, 'system.memory.limit')[0].value) < 1e-12);
+  for (const p of [...points(metrics, 'process.cpu.utilization'), ...points(metrics, 'system.filesystem.utilization')]) {
+    assert.ok(p.value >= 0 && p.value <= 1, `${JSON.stringify(p.attributes)}: ${p.value}`);
+  }
   const paging = points(metrics, 'system.paging.usage');
   assert.deepEqual(paging.map((p) => p.attributes['system.paging.state']).sort(), ['free', 'used']);
   assert.equal(paging[0].value + paging[1].value, before.memory.SwapTotal);
@@ -152,6 +181,10 @@ test('the values agree with counters records read before and after the collectio
   // used + free + reserved is the size.
   assert.deepEqual(rootPoints.map((p) => p.attributes['system.filesystem.state']).sort(), ['free', 'reserved', 'used']);
   assert.equal(rootPoints.reduce((sum, p) => sum + p.value, 0), root.sizeBytes);
+  // The share in use, of the size.
+  const rootShare = points(metrics, 'system.filesystem.utilization').find((p) => p.attributes['system.filesystem.mountpoint'] === '/');
+  const rootUsed = rootPoints.find((p) => p.attributes['system.filesystem.state'] === 'used').value;
+  assert.ok(Math.abs(rootShare.value - rootUsed / root.sizeBytes) < 1e-12);
 
   between(points(metrics, 'system.uptime')[0].value, before.host.uptimeSeconds, after.host.uptimeSeconds, 'uptime');
   const fds = points(metrics, 'process.unix.file_descriptor.count')[0].value;
