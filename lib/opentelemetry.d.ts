@@ -14,6 +14,13 @@ export interface HostMetricsOptions {
   name?: string;
   /** Record the process.* instruments of the calling process; true by default. */
   process?: boolean;
+  /**
+   * Also record system.cpu.utilization, system.memory.utilization,
+   * system.filesystem.utilization and process.cpu.utilization (as the
+   * deprecated host-metrics package did), measured from the collection
+   * before; false by default.
+   */
+  utilization?: boolean;
   /** As the Prometheus options: the node exporter's defaults; null: none. */
   mountPointsExclude?: RegExp | null;
   fsTypesExclude?: RegExp | null;

@@ -73,6 +73,11 @@ const CREATE = {
 
 const PROCESS_INSTRUMENTS = new Set(INSTRUMENTS.filter(([name]) => name.startsWith('process.')).map(([name]) => name));
 
+// Recorded when asked for (`utilization: true`), as the OpenTelemetry
+// Collector's host metrics make them optional: the CPU's shares alone are
+// as many data points as all the rest of a small host's.
+const UTILIZATION_INSTRUMENTS = new Set(INSTRUMENTS.filter(([name]) => name.endsWith('.utilization')).map(([name]) => name));
+
 // /proc/stat's modes onto the conventions' (irq and softirq are both
 // "interrupt"; guest time is already part of user and nice).
 const CPU_MODES = [
@@ -123,10 +128,11 @@ function utilizationState() {
 // seconds in the mode over the interval, the interval being that CPU's own
 // (the change of its seconds in all modes), so a CPU's shares add up to 1.
 function cpuUtilization(result, instrument, s, sets, state) {
+  if (instrument === undefined) return;
   const now = CPU_MODES.map(([, figure]) => figure(s));
   const before = state.cpus.get(s.cpu);
   state.cpus.set(s.cpu, now);
-  if (before === undefined || instrument === undefined) return;
+  if (before === undefined) return;
   let elapsed = 0;
   for (let m = 0; m < now.length; m++) elapsed += now[m] - before[m];
   if (!(elapsed > 0)) return;
@@ -153,7 +159,7 @@ function record(c, o, result, I, state) {
     if (total !== undefined && available !== undefined) {
       observe(result, I['system.memory.usage'], total - available, { [MEMORY_STATE]: 'used' });
       observe(result, I['system.memory.usage'], available, { [MEMORY_STATE]: 'available' });
-      if (total > 0) {
+      if (total > 0 && I['system.memory.utilization']) {
         observe(result, I['system.memory.utilization'], (total - available) / total, { [MEMORY_STATE]: 'used' });
         observe(result, I['system.memory.utilization'], available / total, { [MEMORY_STATE]: 'available' });
       }
@@ -183,7 +189,7 @@ function record(c, o, result, I, state) {
       observe(result, usage, f.availableBytes, { ...base, [FS_STATE]: 'free' });
       observe(result, usage, f.freeBytes - f.availableBytes, { ...base, [FS_STATE]: 'reserved' });
       observe(result, I['system.filesystem.limit'], f.sizeBytes, base);
-      if (f.sizeBytes > 0) observe(result, I['system.filesystem.utilization'], (f.sizeBytes - f.freeBytes) / f.sizeBytes, base);
+      if (f.sizeBytes > 0 && I['system.filesystem.utilization']) observe(result, I['system.filesystem.utilization'], (f.sizeBytes - f.freeBytes) / f.sizeBytes, base);
     }
   }
   if (c.disks) {
@@ -218,10 +224,11 @@ function record(c, o, result, I, state) {
     observe(result, I['process.cpu.time'], p.cpuSystemSeconds, { [CPU_MODE]: 'system' });
     // The change of its CPU seconds over the wall time since the last
     // collection, per CPU the process may use.
-    const now = { user: p.cpuUserSeconds, system: p.cpuSystemSeconds, at: performance.now() / 1000 };
+    const utilization = I['process.cpu.utilization'];
+    const now = utilization && { user: p.cpuUserSeconds, system: p.cpuSystemSeconds, at: performance.now() / 1000 };
     const before = state.process;
     state.process = now;
-    const elapsed = before === null ? 0 : (now.at - before.at) * availableProcessors();
+    const elapsed = now && before ? (now.at - before.at) * availableProcessors() : 0;
     if (elapsed > 0) {
       observe(result, I['process.cpu.utilization'], (now.user - before.user) / elapsed, { [CPU_MODE]: 'user' });
       observe(result, I['process.cpu.utilization'], (now.system - before.system) / elapsed, { [CPU_MODE]: 'system' });
@@ -262,6 +269,7 @@ class HostMetrics {
     if (config === null || typeof config !== 'object') throw new TypeError('HostMetrics takes an options object');
     const o = {
       process: config.process !== false,
+      utilization: config.utilization === true,
       filesystemTimeout: config.filesystemTimeout,
       synchronous: config.synchronous === true,
       ...resolveExclusions(config, EXCLUSIONS),
@@ -281,6 +289,7 @@ class HostMetrics {
     const instruments = {};
     for (const [name, kind, unit, description] of INSTRUMENTS) {
       if (!o.process && PROCESS_INSTRUMENTS.has(name)) continue;
+      if (!o.utilization && UTILIZATION_INSTRUMENTS.has(name)) continue;
       instruments[name] = meter[CREATE[kind]](name, { unit, description });
     }
     const groups = o.process ? [...GROUPS, 'process'] : GROUPS;

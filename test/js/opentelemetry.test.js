@@ -93,7 +93,7 @@ function points(metrics, name) {
 }
 
 test('every instrument has the conventions\' name, unit, kind and attributes', async (t) => {
-  const { metrics, first, before, meterProvider } = await collectOnce();
+  const { metrics, first, before, meterProvider } = await collectOnce({ utilization: true });
   await meterProvider.shutdown();
   const names = constantsWith('METRIC_');
   const attributeNames = constantsWith('ATTR_');
@@ -152,7 +152,7 @@ test('every instrument has the conventions\' name, unit, kind and attributes', a
 });
 
 test('the values agree with counters records read before and after the collection', unlessEmulated(EMULATOR_PROC_SELF), async () => {
-  const { metrics, before, after, meterProvider } = await collectOnce({ diskDevicesExclude: null, mountPointsExclude: null, fsTypesExclude: null });
+  const { metrics, before, after, meterProvider } = await collectOnce({ utilization: true, diskDevicesExclude: null, mountPointsExclude: null, fsTypesExclude: null });
   await meterProvider.shutdown();
   const between = (value, a, b, what) => assert.ok(a <= value && value <= b, `${what}: ${a} <= ${value} <= ${b}`);
 
@@ -233,6 +233,7 @@ test('one batch callback, one counters read per collection; stop() ends the reco
     }
     const names = exporter.getMetrics().at(-1).scopeMetrics[0].metrics.map((m) => m.descriptor.name);
     assert.deepEqual(names.filter((n) => n.startsWith('process.')), [], 'process: false');
+    assert.deepEqual(names.filter((n) => n.endsWith('.utilization')), [], 'no utilization unless asked for');
     host.stop();
     exporter.reset();
     await reader.forceFlush();

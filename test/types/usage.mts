@@ -338,6 +338,7 @@ const hostMetricsOptions = {
   meterProvider: { getMeter: () => ({}) },
   name: 'my-service',
   process: true,
+  utilization: true,
   mountPointsExclude: null,
   fsTypesExclude: null,
   diskDevicesExclude: null,
