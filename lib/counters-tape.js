@@ -45,9 +45,8 @@ const LEAVES = {
 // A function reading one value of `type` off the tape.
 function reader(type) {
   if (typeof type === 'string') {
-    const leaf = LEAVES[type];
-    if (leaf === undefined) throw new Error(`counters layout: unknown type ${type}`);
-    return leaf;
+    if (!Object.hasOwn(LEAVES, type)) throw new Error(`counters layout: unknown type ${type}`);
+    return LEAVES[type];
   }
   if (type.list !== undefined) {
     const element = reader(type.list);

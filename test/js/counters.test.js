@@ -101,7 +101,9 @@ test('the tape: every kind of value read off as its layout says, and a tape that
   for (const tape of [[good[0].slice(0, -1), good[1]], [[...good[0], 0], good[1]], [good[0], [...good[1], 'x']]]) {
     assert.throws(() => read([Float64Array.from(tape[0]), tape[1]]), /counters tape does not fit its layout/);
   }
-  assert.throws(() => decoder({ record: [['x', 'integer']] }), /unknown type integer/);
+  for (const unknown of ['integer', 'toString']) {
+    assert.throws(() => decoder({ record: [['x', unknown]] }), new RegExp(`unknown type ${unknown}`));
+  }
 });
 
 test('groups: every one but the process table by default, in record order, and errors for the rest', () => {
