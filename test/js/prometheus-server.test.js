@@ -90,6 +90,20 @@ test('Prometheus scrapes system-info serve and the node exporter, and they agree
     }
   });
 
+  await t.test('the block devices are described by the same node_disk_info series', async () => {
+    const result = await prometheus.query('node_disk_info');
+    const series = (job) =>
+      result
+        .filter((r) => r.metric.job === job)
+        .map((r) => {
+          const { __name__, job: _, instance, ...labels } = r.metric;
+          return JSON.stringify(Object.entries(labels).sort());
+        })
+        .sort();
+    assert.ok(series('node').length > 0, 'the node exporter describes a block device');
+    assert.deepEqual(series('system-info'), series('node'));
+  });
+
   await t.test('total memory is equal', async () => {
     const total = await byJob('node_memory_MemTotal_bytes');
     assert.ok(total.node > 0);
