@@ -233,28 +233,28 @@ test('no call waits behind the calls that sample or wait for a child', unlessEmu
 });
 
 // The longest delay of a 10 ms interval timer while `work` runs.
-async function worstLateness(work) {
-  let worst = 0;
-  let last = process.hrtime.bigint();
-  const timer = setInterval(() => {
-    const now = process.hrtime.bigint();
-    worst = Math.max(worst, Number(now - last) / 1e6 - 10);
-    last = now;
-  }, 10);
-  await new Promise((resolve) => setTimeout(resolve, 30));
+// How many times a 5 ms timer fires while `work` is in flight: none while a
+// synchronous call holds the event loop, many while a worker does the work.
+// Counting firings rather than timing them, a stall of the machine in the
+// middle does not make the loop look held.
+async function ticksDuring(work) {
+  let ticks = 0;
+  const timer = setInterval(() => ticks++, 5);
+  await new Promise((resolve) => setTimeout(resolve, 20));
+  const before = ticks;
   await work();
-  await new Promise((resolve) => setTimeout(resolve, 30));
+  const during = ticks - before;
   clearInterval(timer);
-  return worst;
+  return during;
 }
 
 test('the event loop keeps running during a promise call, not during the synchronous one', async (t) => {
   await promises.getCpuInfo(); // the worker is started
-  const blocked = await worstLateness(async () => addon.getCpuInfo());
-  const free = await worstLateness(() => promises.getCpuInfo());
-  t.diagnostic(`timer lateness: synchronous ${blocked.toFixed(1)} ms, promise ${free.toFixed(1)} ms`);
-  assert.ok(blocked >= 150, `the synchronous call held the loop only ${blocked} ms`);
-  assert.ok(free < blocked / 4, `promise ${free} ms against synchronous ${blocked} ms`);
+  const blocked = await ticksDuring(async () => addon.getCpuInfo());
+  const free = await ticksDuring(() => promises.getCpuInfo());
+  t.diagnostic(`a 5 ms timer fired ${blocked} times during the 200 ms synchronous call, ${free} times during the promise`);
+  assert.equal(blocked, 0, 'no timer runs while the synchronous call holds the loop');
+  assert.ok(free >= 3, `the timer fired ${free} times during the promise call`);
 });
 
 test('a program that makes one promise call exits by itself', () => {
