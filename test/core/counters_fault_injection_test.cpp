@@ -14,6 +14,7 @@
 #include <string>
 
 #include "counters.h"
+#include "fail_each.h"
 #include "process_os.h"
 
 namespace {
@@ -246,29 +247,13 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
 
 TEST(CountersFaultInjection, EveryReadAndCallFailsAloneAndTakesOnlyItsFigures) {
   const sc::Groups groups = sc::Groups::defaults();
-  std::unique_ptr<test::FakeOs> clean_os = seam();
-  const sc::Counters clean = sc::read_counters(*clean_os, groups, {});
+  const sc::Counters clean = sc::read_counters(*seam(), groups, {});
   ASSERT_TRUE(clean.cgroup && *clean.cgroup);
   ASSERT_EQ(clean.network->size(), 2u);
   ASSERT_EQ(clean.filesystems->size(), 1u);
-  const std::vector<std::string> events = clean_os->events;
-  std::map<std::string, int> seen;
-  int points = 0;
-  for (const std::string& event : events) {
-    int nth = ++seen[event];
-    if (event == "call getpid") continue;  // cannot fail
-    SCOPED_TRACE(event + " #" + std::to_string(nth));
-    sc::Counters expected = clean;
-    if (!fallback(event, nth, expected)) {
-      ADD_FAILURE() << "no fallback named for this event";
-      continue;
-    }
-    std::unique_ptr<test::FakeOs> os = seam();
-    os->fail = event;
-    os->fail_nth = nth;
-    EXPECT_EQ(text(sc::read_counters(*os, groups, {})), text(expected));
-    ++points;
-  }
+  int points = test::fail_each<sc::Counters>(
+      seam, [&](const platform::Os& os) { return sc::read_counters(os, groups, {}); }, fallback,
+      [](const sc::Counters& c) { return text(c); });
   EXPECT_GT(points, 40);
   std::printf("counters %d failure points\n", points);
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fail_each.h"
 #include "ifaddrs_list.h"
 #include "platform/net_address.h"
 #include "platform/text.h"
@@ -116,40 +117,13 @@ std::string text(const Record& record) {
 
 // ---- the driver -----------------------------------------------------------
 
-// The fallback of a failed event, applied to the clean record; false when
-// the event is none the facet is known to make.
-template <class Record>
-using Fallback = std::function<bool(const std::string& event, int nth, Record& expected)>;
-
-// Runs `facet` on a clean seam, then once per event of that run with the
-// event failing; returns the number of failure points.
+// Each facet failed event by event (fail_each.h), its records compared as
+// text() writes them.
 template <class Record>
 int fail_each(const std::function<std::unique_ptr<test::FakeOs>()>& seam,
               const std::function<Record(const platform::Os&)>& facet,
-              const Fallback<Record>& fallback) {
-  std::unique_ptr<test::FakeOs> clean_os = seam();
-  const Record clean = facet(*clean_os);
-  const std::vector<std::string> events = clean_os->events;
-  EXPECT_FALSE(events.empty());
-  std::map<std::string, int> seen;
-  int points = 0;
-  for (const std::string& event : events) {
-    int nth = ++seen[event];
-    if (event == "call freeifaddrs" || event == "call getpid") continue;  // cannot fail
-    SCOPED_TRACE(event + " #" + std::to_string(nth));
-    Record expected = clean;
-    if (!fallback(event, nth, expected)) {
-      ADD_FAILURE() << "no fallback named for this event";
-      continue;
-    }
-    std::unique_ptr<test::FakeOs> os = seam();
-    os->fail = event;
-    os->fail_nth = nth;
-    Record got = facet(*os);
-    EXPECT_EQ(text(got), text(expected));
-    ++points;
-  }
-  return points;
+              const test::Fallback<Record>& fallback) {
+  return test::fail_each<Record>(seam, facet, fallback, [](const Record& r) { return text(r); });
 }
 
 std::map<std::string, int>& points() {
