@@ -30,8 +30,6 @@
 #include <optional>
 #include <string>
 #include <tuple>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "record.h"
@@ -130,6 +128,16 @@ template <class T>
 struct Layout<std::vector<T>> {
   static void add(std::string& out) { wrapped<T>(out, "list"); }
 };
+// ["<name>",<the layout of its member>]
+template <class R, class T>
+void add_field(std::string& out, const system_info_node::Field<R, T>& field) {
+  // Field names are identifiers of ours: nothing in them to escape.
+  out += "[\"";
+  out += field.name;
+  out += "\",";
+  Layout<T>::add(out);
+  out += ']';
+}
 template <TapeRecord R>
 struct Layout<R> {
   static void add(std::string& out) {
@@ -137,18 +145,7 @@ struct Layout<R> {
     bool first = true;
     std::apply(
         [&](const auto&... f) {
-          auto one = [&](const auto& field) {
-            using Member = std::remove_cvref_t<decltype(std::declval<const R&>().*(field.member))>;
-            if (!first) out += ',';
-            first = false;
-            // Field names are identifiers of ours: nothing in them to escape.
-            out += "[\"";
-            out += field.name;
-            out += "\",";
-            Layout<Member>::add(out);
-            out += ']';
-          };
-          (one(f), ...);
+          ((out += first ? "" : ",", first = false, add_field(out, f)), ...);
         },
         R::fields());
     out += "]}";
