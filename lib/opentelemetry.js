@@ -112,8 +112,10 @@ function cpuModeAttributes(cpu) {
   return sets;
 }
 
+// A value for an instrument: none for a figure the record lacks, nor for an
+// instrument not made (the utilizations unless asked for).
 function observe(result, instrument, value, attributes) {
-  if (typeof value === 'number' && Number.isFinite(value)) result.observe(instrument, value, attributes);
+  if (instrument !== undefined && typeof value === 'number' && Number.isFinite(value)) result.observe(instrument, value, attributes);
 }
 
 // What the utilizations of the next collection are measured from: each
@@ -128,7 +130,7 @@ function utilizationState() {
 // seconds in the mode over the interval, the interval being that CPU's own
 // (the change of its seconds in all modes), so a CPU's shares add up to 1.
 function cpuUtilization(result, instrument, s, sets, state) {
-  if (instrument === undefined) return;
+  if (instrument === undefined) return; // not asked for: nothing to keep
   const now = CPU_MODES.map(([, figure]) => figure(s));
   const before = state.cpus.get(s.cpu);
   state.cpus.set(s.cpu, now);
@@ -159,7 +161,7 @@ function record(c, o, result, I, state) {
     if (total !== undefined && available !== undefined) {
       observe(result, I['system.memory.usage'], total - available, { [MEMORY_STATE]: 'used' });
       observe(result, I['system.memory.usage'], available, { [MEMORY_STATE]: 'available' });
-      if (total > 0 && I['system.memory.utilization']) {
+      if (total > 0) {
         observe(result, I['system.memory.utilization'], (total - available) / total, { [MEMORY_STATE]: 'used' });
         observe(result, I['system.memory.utilization'], available / total, { [MEMORY_STATE]: 'available' });
       }
@@ -189,7 +191,7 @@ function record(c, o, result, I, state) {
       observe(result, usage, f.availableBytes, { ...base, [FS_STATE]: 'free' });
       observe(result, usage, f.freeBytes - f.availableBytes, { ...base, [FS_STATE]: 'reserved' });
       observe(result, I['system.filesystem.limit'], f.sizeBytes, base);
-      if (f.sizeBytes > 0 && I['system.filesystem.utilization']) observe(result, I['system.filesystem.utilization'], (f.sizeBytes - f.freeBytes) / f.sizeBytes, base);
+      if (f.sizeBytes > 0) observe(result, I['system.filesystem.utilization'], (f.sizeBytes - f.freeBytes) / f.sizeBytes, base);
     }
   }
   if (c.disks) {
@@ -230,8 +232,8 @@ function record(c, o, result, I, state) {
     state.process = now;
     const elapsed = now && before ? (now.at - before.at) * availableProcessors() : 0;
     if (elapsed > 0) {
-      observe(result, I['process.cpu.utilization'], (now.user - before.user) / elapsed, { [CPU_MODE]: 'user' });
-      observe(result, I['process.cpu.utilization'], (now.system - before.system) / elapsed, { [CPU_MODE]: 'system' });
+      observe(result, utilization, (now.user - before.user) / elapsed, { [CPU_MODE]: 'user' });
+      observe(result, utilization, (now.system - before.system) / elapsed, { [CPU_MODE]: 'system' });
     }
     observe(result, I['process.memory.usage'], p.residentBytes);
     observe(result, I['process.memory.virtual'], p.virtualBytes);
