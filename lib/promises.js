@@ -51,12 +51,21 @@ const GROUPS = new Set(['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'netw
 
 // The groups as the synchronous call reads them, element by element, when
 // they are left out or a true array (not a proxy of one) of group names;
-// else null.
+// else null. The reading stops at the first element that is not a group
+// name, where the synchronous call stops too, so an array's length costs
+// nothing until its elements are there: a sparse array of 2^32-1 elements
+// is refused at its first hole. Each group is kept once, in the order first
+// asked (the record's order does not depend on it).
 function plainGroups(groups) {
   if (groups === undefined) return undefined;
   if (!Array.isArray(groups) || types.isProxy(groups)) return null;
-  const copy = Array.from({ length: groups.length }, (_, i) => groups[i]);
-  return copy.every((g) => typeof g === 'string' && GROUPS.has(g)) ? copy : null;
+  const names = new Set();
+  for (let i = 0; i < groups.length; i++) {
+    const g = groups[i];
+    if (typeof g !== 'string' || !GROUPS.has(g)) return null;
+    names.add(g);
+  }
+  return [...names];
 }
 
 // The synchronous call checks the groups, then the options, before it reads.

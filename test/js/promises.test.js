@@ -148,6 +148,37 @@ test('readCounters rejects the arguments the synchronous call refuses with the E
   }
 });
 
+test('readCounters refuses a sparse array of 2^32-1 groups at once, as the synchronous call does, without copying it', () => {
+  // In a child, so that a copy that exhausts the heap fails this test
+  // instead of ending the whole test file.
+  const script = `
+    const { readCounters } = require(${JSON.stringify(path.join(ROOT, 'lib', 'counters.js'))});
+    const promises = require(${JSON.stringify(path.join(ROOT, 'lib', 'promises.js'))});
+    const sparse = (...first) => Object.assign(first, { length: 2 ** 32 - 1 });
+    const seen = (err) => [err.constructor.name, err.message, err.code];
+    (async () => {
+      const out = [];
+      for (const groups of [sparse(), sparse('cpu', 'memory'), sparse('cpu', 'disk')]) {
+        let thrown = null;
+        try { readCounters(groups); } catch (err) { thrown = seen(err); }
+        out.push([thrown, await promises.readCounters(groups).then(() => null, seen)]);
+      }
+      console.log(JSON.stringify(out));
+    })();`;
+  const run = spawnSync(process.execPath, ['--max-old-space-size=256', '-e', script], { encoding: 'utf8', timeout: 60_000 });
+  assert.equal(run.signal, null, run.stderr);
+  assert.equal(run.status, 0, run.stderr.slice(0, 2000));
+  const results = JSON.parse(run.stdout);
+  assert.equal(results.length, 3);
+  for (const [thrown, rejected] of results) {
+    assert.notEqual(thrown, null, 'the synchronous call took a sparse array');
+    assert.deepEqual(rejected, thrown);
+  }
+  assert.deepEqual(results[0][0], ['TypeError', results[0][0][1], 'ERR_INVALID_ARG_VALUE']);
+  assert.match(results[1][0][1], /a value of type Undefined is not a group/);
+  assert.match(results[2][0][1], /"disk" is not a group/);
+});
+
 test('a quick call settles ahead of the sampling calls and of the readCounters calls in flight', unlessEmulated(
   'under the emulator a quick call can take longer than the 200 ms sample the order depends on',
 ), async (t) => {
