@@ -9,9 +9,11 @@
 //
 // Within a lane a call takes an idle worker, else a new one while the lane
 // is below its size, else the worker with the fewest calls in flight, where
-// it waits its turn. Workers start on first use, hold the process open only
-// while they have calls in flight, and one that dies is replaced on the next
-// call.
+// it waits its turn. Workers start on first use and hold the process open
+// only while they have calls in flight. A worker that dies is replaced in
+// its own lane: the call it was running (the first it had not answered, as
+// a worker answers in turn) rejects saying so, and the calls queued behind
+// it go to the lane again, so every call settles.
 
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
@@ -28,11 +30,27 @@ function toError({ name, message, code }) {
 }
 
 function lane(size) {
-  return { size, workers: [] }; // workers: { worker, pending: Map<id, {resolve, reject}> }
+  return { size, workers: [] }; // workers: { worker, pending: Map<id, call> }
+}
+
+// `call`: { message: { id, file, name, args }, resolve, reject }. Sends it to
+// a worker of `lane`; a message the structured clone refuses (a function, a
+// symbol) rejects the call, and no worker is left holding the process open
+// for an answer that never comes.
+function send(lane, call) {
+  const entry = pickWorker(lane);
+  try {
+    entry.worker.postMessage(call.message);
+  } catch (err) {
+    call.reject(err);
+    return;
+  }
+  entry.pending.set(call.message.id, call);
+  entry.worker.ref();
 }
 
 function startWorker(lane) {
-  const entry = { worker: new Worker(WORKER_SCRIPT), pending: new Map() };
+  const entry = { worker: new Worker(WORKER_SCRIPT), pending: new Map(), error: undefined };
   entry.worker.unref();
   entry.worker.on('message', ({ id, value, error }) => {
     const call = entry.pending.get(id);
@@ -42,15 +60,29 @@ function startWorker(lane) {
     if (error) call.reject(toError(error));
     else call.resolve(value);
   });
-  const fail = (err) => {
+  // No call is given to a worker that has failed; its calls are settled once
+  // it has stopped, when every answer it posted has been delivered.
+  const retire = () => {
     const index = lane.workers.indexOf(entry);
     if (index >= 0) lane.workers.splice(index, 1);
-    const reason = err instanceof Error ? err : new Error(`system_info_node worker exited with code ${err}`);
-    for (const call of entry.pending.values()) call.reject(reason);
-    entry.pending.clear();
   };
-  entry.worker.on('error', fail);
-  entry.worker.on('exit', fail);
+  entry.worker.on('error', (err) => {
+    entry.error ??= err;
+    retire();
+  });
+  entry.worker.on('exit', (code) => {
+    retire();
+    const [running, ...queued] = entry.pending.values();
+    entry.pending.clear();
+    if (running !== undefined) {
+      const { name } = running.message;
+      const cause = entry.error ?? `exited with code ${code}`;
+      const reason = new Error(`system_info_node: the worker running ${name}() stopped: ${cause instanceof Error ? cause.message : cause}`);
+      if (cause instanceof Error) reason.cause = cause;
+      running.reject(reason);
+    }
+    for (const call of queued) send(lane, call);
+  });
   lane.workers.push(entry);
   return entry;
 }
@@ -83,21 +115,7 @@ function createPool(modules, { waitingWorkers = 4, readingWorkers = 2, lanes: si
       if (!inLane) throw new Error(`createPool: ${name} is given the lane ${laneName}, which has no size`);
       functions[name] = {
         [name]: (...args) =>
-          new Promise((resolve, reject) => {
-            const entry = pickWorker(inLane);
-            const id = nextId++;
-            // An argument the structured clone refuses (a function, a
-            // symbol) rejects the call; the worker is not left holding the
-            // process open for an answer that never comes.
-            try {
-              entry.worker.postMessage({ id, file, name, args });
-            } catch (err) {
-              reject(err);
-              return;
-            }
-            entry.pending.set(id, { resolve, reject });
-            entry.worker.ref();
-          }),
+          new Promise((resolve, reject) => send(inLane, { message: { id: nextId++, file, name, args }, resolve, reject })),
       }[name];
     }
   }

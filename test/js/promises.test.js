@@ -222,7 +222,7 @@ test('calls in flight at once run at once', async () => {
 test('an Error thrown inside a worker reaches the promise with its type, message and code', async () => {
   const { createPool } = require('../../lib/pool.js');
   const pool = createPool([{ file: path.join(__dirname, 'fixtures', 'pool-module.js'), waiting: ['echoes'] }]);
-  assert.deepEqual(Object.keys(pool), ['fails', 'refuses', 'throwsAString', 'echoes', 'meets']);
+  assert.deepEqual(Object.keys(pool), ['fails', 'refuses', 'throwsAString', 'echoes', 'meets', 'threadId', 'exits']);
   const cases = [
     [() => pool.fails(), Error, 'Failed to create napi Object', 'GenericFailure'],
     [() => pool.refuses('disk'), TypeError, '"disk" is not a group', 'ERR_INVALID_ARG_VALUE'],
@@ -299,19 +299,57 @@ test('a program that makes one promise call exits by itself', () => {
   assert.equal(result.stdout.trim(), 'number');
 });
 
-test('a worker that dies is replaced', async () => {
+test('a worker that dies is replaced in its own lane, and every call queued on it settles', { timeout: 60_000 }, async () => {
+  const { createPool } = require('../../lib/pool.js');
+  // One worker in the lane that dies, so that every call queues on it.
+  const pool = createPool([{ file: path.join(__dirname, 'fixtures', 'pool-module.js'), waiting: ['meets', 'exits', 'threadId'] }], {
+    waitingWorkers: 1,
+  });
+  const first = await pool.threadId();
+  const reading = await pool.echoes('reading');
+  // Held by a call that waits for slot 1, the worker has these queued: one
+  // that ends it, then three more made before it ends.
+  const shared = new SharedArrayBuffer(8);
+  const flags = new Int32Array(shared);
+  const held = pool.meets(shared, 0, 1, 20_000);
+  const dies = pool.exits(7);
+  const queued = [pool.threadId(), pool.echoes('reading lane'), pool.threadId()];
+  while (Atomics.load(flags, 0) === 0) await new Promise((resolve) => setTimeout(resolve, 5));
+  Atomics.store(flags, 1, 1);
+  Atomics.notify(flags, 1);
+  assert.equal(await held, true);
+  await assert.rejects(dies, (err) => {
+    assert.equal(err.message, 'system_info_node: the worker running exits() stopped: exited with code 7');
+    return true;
+  });
+  const [second, echoed, again] = await Promise.all(queued);
+  assert.deepEqual(echoed, ['reading lane']);
+  // The queued calls ran on one new worker: the lane's one, replaced.
+  assert.equal(typeof second, 'number');
+  assert.notEqual(second, first);
+  assert.equal(again, second);
+  assert.equal(await pool.threadId(), second);
+  assert.deepEqual(reading, ['reading']);
+
+  // A worker ended from outside, here with calls queued and none running
+  // yet, is replaced the same way; the add-on's pool serves on after it.
   const { Worker } = require('node:worker_threads');
-  // Terminate every worker the pool holds, as a crash would.
-  const terminated = [];
   const original = Worker.prototype.postMessage;
+  const terminated = [];
   await promises.getMemoryInfo();
   Worker.prototype.postMessage = function (message) {
-    terminated.push(this.terminate());
     Worker.prototype.postMessage = original;
+    terminated.push(this.terminate());
     return original.call(this, message);
   };
-  await assert.rejects(promises.getCpuInfo());
+  const calls = [promises.getCpuInfo(), promises.getCpuInfo(), promises.getCpuInfo()];
+  const outcomes = await Promise.allSettled(calls);
   await Promise.all(terminated);
-  const m = await promises.getMemoryInfo();
-  assert.ok(m.total > 0);
+  assert.equal(terminated.length, 1);
+  // At most the one call taken as running rejects; the others resolve on the replacement.
+  const rejected = outcomes.filter((o) => o.status === 'rejected');
+  assert.ok(rejected.length <= 1, JSON.stringify(outcomes));
+  for (const o of rejected) assert.match(o.reason.message, /^system_info_node: the worker running getCpuInfo\(\) stopped: /);
+  for (const o of outcomes.filter((o) => o.status === 'fulfilled')) assert.equal(typeof o.value.usage, 'number');
+  assert.ok((await promises.getCpuInfo()).usage >= 0);
 });
