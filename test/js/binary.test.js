@@ -30,19 +30,36 @@ const OWN = GOOD.readUInt16LE(18) === EM_AARCH64 ? 'AArch64' : 'x86-64';
 const OTHER = OWN === 'AArch64' ? { machine: EM_X86_64, name: 'x86-64' } : { machine: EM_AARCH64, name: 'AArch64' };
 
 // The good binary as another processor's, as one linked against musl (whose
-// libc is named libc.so), and cut short.
+// libc is named libc.so, or libc.musl-<arch>.so.1 as Alpine names it), and
+// cut short: early, just after its dynamic segment, and one byte short of
+// the end of its last loaded segment (the dynamic loader maps the missing
+// page and the process dies of SIGBUS when it is touched).
 const foreign = (good = GOOD) => {
   const bytes = Buffer.from(good);
   bytes.writeUInt16LE(OTHER.machine, 18);
   return bytes;
 };
-const musl = () => {
+const musl = (name = 'libc.so') => {
   const bytes = Buffer.from(GOOD);
+  // The names of the C library and of glibc's dynamic loader, which follows
+  // it in the string table, replaced by the one name.
   const at = bytes.indexOf('libc.so.6\0');
-  bytes.write('libc.so\0\0\0', at, 'latin1');
+  const end = bytes.indexOf('\0', at + 10) + 1;
+  assert.ok(name.length < end - at, `${name} fits in place of the glibc names`);
+  bytes.fill(0, at, end);
+  bytes.write(name, at, 'latin1');
   return bytes;
 };
-const cut = () => GOOD.subarray(0, 20000);
+const PT_LOAD = 1;
+const PT_DYNAMIC = 2;
+// The program headers of a 64-bit little-endian ELF file.
+const segmentsOf = (bytes) =>
+  Array.from({ length: bytes.readUInt16LE(56) }, (_, i) => {
+    const at = Number(bytes.readBigUInt64LE(32)) + i * bytes.readUInt16LE(54);
+    return { type: bytes.readUInt32LE(at), end: Number(bytes.readBigUInt64LE(at + 8) + bytes.readBigUInt64LE(at + 32)) };
+  });
+const endOf = (type) => Math.max(...segmentsOf(GOOD).filter((s) => s.type === type).map((s) => s.end));
+const cut = (size = 20000) => GOOD.subarray(0, size);
 
 // A copy of the package's JavaScript files (its node_modules linked) holding
 // `files`, relative paths mapped to their bytes.
@@ -99,6 +116,24 @@ const BAD = [
     files: () => ({ [PREBUILT]: cut() }),
     refused: PREBUILT,
     says: /is cut short \(20000 bytes/,
+  },
+  {
+    name: "a prebuilt binary linked against musl's libc.musl-<arch>.so.1",
+    files: () => ({ [PREBUILT]: musl(`libc.musl-${OWN === 'AArch64' ? 'aarch64' : 'x86_64'}.so.1`) }),
+    refused: PREBUILT,
+    says: /links against musl, not against this Node\.js's glibc/,
+  },
+  {
+    name: 'a prebuilt binary cut just after its dynamic segment',
+    files: () => ({ [PREBUILT]: cut(endOf(PT_DYNAMIC)) }),
+    refused: PREBUILT,
+    says: new RegExp(`is cut short \\(${endOf(PT_DYNAMIC)} bytes, its segments need ${endOf(PT_LOAD)}\\)`),
+  },
+  {
+    name: 'a prebuilt binary cut one byte short of its last loaded segment',
+    files: () => ({ [PREBUILT]: cut(endOf(PT_LOAD) - 1) }),
+    refused: PREBUILT,
+    says: new RegExp(`is cut short \\(${endOf(PT_LOAD) - 1} bytes, its segments need ${endOf(PT_LOAD)}\\)`),
   },
   {
     name: 'LIBC=musl on a glibc machine, with the glibc prebuilt binary only',
