@@ -259,8 +259,23 @@ export interface ReadCountersOptions {
   filesystemTimeout?: number;
 }
 
+/** The groups read when none are named: every one but `processes`. */
+export type DefaultCounterGroup = Exclude<CounterGroup, 'processes'>;
+
+/**
+ * The record of a call that asked for the groups `G`: each of them present.
+ * Asked through an array of any group (`CounterGroup[]`), no group is known
+ * to be there, and every one is optional as in `Counters`.
+ */
+export type CountersOf<G extends CounterGroup> = CounterGroup extends G
+  ? Counters
+  : Omit<Counters, G> & { [K in G]-?: Exclude<Counters[K], undefined> };
+
 /**
  * Reads the groups asked for (every one but `processes` when `groups` is
  * left out). Throws a TypeError for a name that is not a group.
  */
-export declare function readCounters(groups?: readonly CounterGroup[], options?: ReadCountersOptions): Counters;
+export declare function readCounters<G extends CounterGroup = DefaultCounterGroup>(
+  groups?: readonly G[],
+  options?: ReadCountersOptions,
+): CountersOf<G>;

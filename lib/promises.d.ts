@@ -18,4 +18,7 @@ export declare const getNetworkInfo: Promised<typeof sync.getNetworkInfo>;
 export declare const getProcessInfo: Promised<typeof sync.getProcessInfo>;
 export declare const getCurrentNetwork: Promised<typeof sync.getCurrentNetwork>;
 export declare const getCurrentProcessInfo: Promised<typeof sync.getCurrentProcessInfo>;
-export declare const readCounters: Promised<typeof counters.readCounters>;
+export declare function readCounters<G extends counters.CounterGroup = counters.DefaultCounterGroup>(
+  groups?: readonly G[],
+  options?: counters.ReadCountersOptions,
+): Promise<counters.CountersOf<G>>;

@@ -11,6 +11,26 @@ const { spawnSync } = require('node:child_process');
 const TSC = path.resolve(__dirname, '../../node_modules/typescript/bin/tsc');
 const USAGE = path.join(__dirname, 'usage.mts');
 const MISUSE = path.join(__dirname, 'misuse.mts');
+const API = path.resolve(__dirname, '../../docs/API.md');
+
+// docs/API.md's examples that use the counters, each with the file holding
+// it as TypeScript: the first line of the example's block, and the file.
+const API_EXAMPLES = [
+  ["const { readCounters } = require('system_info_node/counters');", path.join(__dirname, 'api-counters.mts')],
+  ["const { getCpuInfo, getNetworkInfo, readCounters } = require('system_info_node/promises');", path.join(__dirname, 'api-promises.mts')],
+];
+
+// The code of the example of docs/API.md whose block begins with `first`, in
+// its ES module form: its `require` line left out and its "// or: import"
+// line made the import, which then names every function the file uses.
+function apiExample(first) {
+  const blocks = fs.readFileSync(API, 'utf8').split(/^```js\n/m).slice(1).map((b) => b.split(/^```$/m)[0]);
+  const block = blocks.find((b) => b.startsWith(first + '\n'));
+  if (block === undefined) return null;
+  const lines = block.trimEnd().split('\n').slice(1);
+  return lines.map((line) => line.replace(/^\/\/ or: (import .*)$/, '$1')).map((line) =>
+    /^import \{ [^}]* \} from '(.*)';$/.test(line) ? line.replace(/\{ [^}]* \}/, `{ ${/const \{ ([^}]*) \}/.exec(first)[1]} }`) : line);
+}
 
 // `files` compiled with --strict --noEmit as an ES module program of a
 // current Node.js, in `cwd`; the status and the errors as "line TSnnnn" per
@@ -40,4 +60,4 @@ function announced(file) {
     });
 }
 
-module.exports = { USAGE, MISUSE, compile, announced };
+module.exports = { USAGE, MISUSE, API_EXAMPLES, apiExample, compile, announced };

@@ -20,10 +20,12 @@ const busy: number = getGpuInfo()!.usage; // error TS2322
 
 export const misused = [swapMiB, swapShare, idle, threads, share, model, busy];
 
-import { readCounters } from 'system_info_node/counters';
+import { readCounters, type CounterGroup } from 'system_info_node/counters';
 
 const counters = readCounters(['cpu', 'cgroup']);
-const switches = counters.cpu.contextSwitches; // error TS18048
+const switches = counters.cpu.contextSwitches;
+const notAsked = counters.memory.MemTotal; // error TS18048
+const asAnyGroup = readCounters(['cpu'] as CounterGroup[]).cpu.cpus; // error TS2532
 const limit: number = counters.cgroup!.memoryMaxBytes; // error TS2322
 const unknownGroup = readCounters(['cpus']); // error TS2820
 import * as promised from 'system_info_node/promises';

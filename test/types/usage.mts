@@ -165,9 +165,11 @@ export async function promisedRecords(): Promise<[CpuInfo, GpuInfo | null, Proce
   return Promise.all([promised.getCpuInfo(), promised.getGpuInfo(), promised.getProcessInfo(1)]);
 }
 
-export async function promisedCounters(): Promise<promised.DiskCounters[] | undefined> {
-  const record: Counters = await promised.readCounters(['disks', 'processes'], { filesystemTimeout: 100 });
-  return record.disks;
+// The groups asked for are present in the record the promise gives.
+export async function promisedCounters(): Promise<[promised.DiskCounters[], promised.ProcessEntry[], number | undefined]> {
+  const record = await promised.readCounters(['disks', 'processes'], { filesystemTimeout: 100 });
+  const every: Counters = record;
+  return [record.disks, record.processes, (await promised.readCounters()).memory.MemTotal ?? every.cpu?.load1];
 }
 
 // The counters: every group, each property of each record.
@@ -185,7 +187,9 @@ const countersUsed: Every<Counters> = {
   processes: record.processes,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
-const cpuCounters: CpuCounters = readCounters(['cpu']).cpu!;
+// A group asked for is present; left out, every group but processes is.
+const cpuCounters: CpuCounters = readCounters(['cpu']).cpu;
+const byDefault: [HostCounters, ProcessCounters] = [readCounters().host, readCounters(undefined, { filesystemTimeout: 10 }).process];
 const seconds: CpuSeconds | undefined = cpuCounters.cpus[0];
 const cpuSecondsUsed: Every<CpuSeconds> | null =
   seconds === undefined
@@ -288,6 +292,7 @@ const processEntryUsed: Every<ProcessEntry> | null =
 
 export const used = [
   countersUsed,
+  byDefault,
   sameFunction,
   cpuSecondsUsed,
   cpuCountersUsed,
