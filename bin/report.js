@@ -102,6 +102,9 @@ const FACETS = [
     exportName: 'getCurrentProcessInfo',
     // A pid, or this report's own process.
     read: (addon, pid) => (pid === undefined ? addon.getCurrentProcessInfo() : addon.getProcessInfo(Number(pid))),
+    // The record getProcessInfo gives for a pid that names no process: a
+    // process that exists has started after the epoch.
+    absent: (p) => p.name === 'Unknown' && p.startTime === 0,
     lines: (p) =>
       table([
         ['pid', 'name', 'started', 'run time', 'memory'],

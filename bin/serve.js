@@ -8,6 +8,7 @@
 
 const http = require('node:http');
 
+const { notLinux } = require('../lib/binary.js');
 const prometheus = require('../lib/prometheus.js');
 
 const DEFAULT_HOST = '127.0.0.1';
@@ -87,6 +88,12 @@ function main(argv) {
   if (args.help) {
     process.stdout.write(USAGE);
     return 0;
+  }
+  // Off Linux there are no counters to serve: a server answering 500 to
+  // every scrape would look alive to whoever watches it.
+  if (process.platform !== 'linux') {
+    process.stderr.write(`system-info serve: ${notLinux()}\n`);
+    return 1;
   }
   // This process does nothing but answer scrapes: it reads on its own main
   // thread, one scrape at a time, without the hop to a worker and back. A

@@ -22,9 +22,18 @@ function usage() {
   ].join('\n');
 }
 
+// The largest pid asked for: process identifiers are 32-bit unsigned.
+const MAX_PID = 2 ** 32 - 1;
+
 function refuse(message) {
   process.stderr.write(`system-info: ${message}\n${usage()}`);
   return 2;
+}
+
+// Off Linux there is no report: one line saying why, not a stack trace.
+function offLinux() {
+  process.stderr.write(`system-info: ${require('../lib/binary.js').notLinux()}\n`);
+  return 1;
 }
 
 // A closed output (`| head -1`, `| true`) ends the report quietly: what was
@@ -68,11 +77,25 @@ function reportCommand(argv) {
   }
   const flags = argv.filter((a) => a.startsWith('-') && a !== '--json');
   if (unknown.length > 0 || flags.length > 0) return refuse(`unknown ${[...unknown, ...flags].join(', ')}`);
+  for (const [facet, word] of asked) {
+    const pid = word === undefined ? undefined : Number(word);
+    if (pid !== undefined && !(pid >= 1 && pid <= MAX_PID)) {
+      return refuse(`${facet.name} takes a pid, a whole number from 1 to ${MAX_PID}, not ${word}`);
+    }
+  }
   const chosen = asked.size === 0 ? FACETS : FACETS.filter((f) => asked.has(f));
+  if (process.platform !== 'linux') return offLinux();
 
   const addon = require('../index.js');
   endQuietlyOnClosedOutput();
   const records = chosen.map((f) => [f, f.read ? f.read(addon, asked.get(f)) : addon[f.exportName]()]);
+  // As `ps -p` does, a pid that names no process is one line and status 1,
+  // not a report of an "Unknown" process.
+  const missing = records.find(([f, r]) => asked.get(f) !== undefined && f.absent?.(r));
+  if (missing) {
+    process.stderr.write(`system-info: no process has the pid ${asked.get(missing[0])}\n`);
+    return 1;
+  }
   if (json) {
     process.stdout.write(`${JSON.stringify(Object.fromEntries(records.map(([f, r]) => [f.name, r])), null, 2)}\n`);
   } else {
@@ -87,7 +110,7 @@ function main(argv) {
     process.stdout.write(usage());
     return 0;
   }
-  if (argv.includes('--watch')) return watchCommand(argv);
+  if (argv.includes('--watch')) return process.platform === 'linux' ? watchCommand(argv) : offLinux();
   return reportCommand(argv);
 }
 

@@ -60,8 +60,46 @@ test('process takes a pid, or reports the report itself', () => {
   // The report runs in a Node.js like this one, whose main thread names the
   // process ("node", or "MainThread" from Node.js 24 on).
   assert.equal(JSON.parse(own.stdout).process.name, fs.readFileSync('/proc/self/comm', 'utf8').trim());
-  const none = run('process', '999999999');
-  assert.match(none.stdout, /^ {2}999999999 +Unknown +- +0 s +0\.0 MiB$/m);
+});
+
+test('a pid that is no whole number from 1 to 2^32-1 is refused with status 2; one of no process is one line and status 1', () => {
+  const refused = ['0', '4294967296', '99999999999999999999', '-1', '1.5', '0x10', '1e3', 'one'];
+  for (const pid of refused) {
+    const out = run('process', pid);
+    assert.equal(out.status, 2, pid);
+    assert.equal(out.stdout, '', pid);
+    assert.match(out.stderr, /usage: system-info/, pid);
+  }
+  for (const pid of ['0', '4294967296']) {
+    assert.match(run('process', pid).stderr, new RegExp(`^system-info: process takes a pid, a whole number from 1 to 4294967295, not ${pid}\n`));
+  }
+  // No process has these pids (the kernel's limit is 2^22); with other
+  // facets too, nothing else is printed.
+  for (const args of [['process', '999999999'], ['process', '4294967295'], ['--json', 'process', '999999999'], ['host', 'process', '999999999']]) {
+    const out = run(...args);
+    assert.equal(out.status, 1, args.join(' '));
+    assert.equal(out.stdout, '', args.join(' '));
+    assert.equal(out.stderr, `system-info: no process has the pid ${args.at(-1)}\n`);
+  }
+});
+
+test('off Linux the report, the live view and serve print one line naming the platform and exit 1', { timeout: 60_000 }, () => {
+  const preload = path.resolve(__dirname, '../support/as-platform.js');
+  for (const platform of ['darwin', 'win32']) {
+    for (const args of [[], ['--json', 'memory'], ['process', '1'], ['--watch'], ['serve', '--listen', '127.0.0.1:0']]) {
+      const out = spawnSync(process.execPath, ['--require', preload, CLI, ...args], {
+        encoding: 'utf8',
+        env: { ...process.env, AS_PLATFORM: platform },
+        timeout: 20_000,
+      });
+      const at = `${platform}: ${args.join(' ')}`;
+      assert.equal(out.signal, null, `${at} had to be killed`);
+      assert.equal(out.status, 1, at);
+      assert.equal(out.stdout, '', at);
+      const command = args[0] === 'serve' ? 'system-info serve' : 'system-info';
+      assert.equal(out.stderr, `${command}: the package reads Linux's /proc and /sys and does not run on ${platform}\n`, at);
+    }
+  }
 });
 
 test('an unknown facet or flag is refused with the usage', () => {
