@@ -256,16 +256,115 @@ function parseExposition(text) {
   return { families, series };
 }
 
-// Debian's prometheus, promtool and prometheus-node-exporter, as .ci/run
-// unpacks them; null when they are not there.
-function prometheusBinaries() {
-  const root = process.env.SYSTEM_INFO_PROMETHEUS ?? path.join(process.env.TMPDIR || '/tmp', 'system-info-prometheus');
+// Debian's prometheus, promtool and prometheus-node-exporter, unpacked
+// (never installed: no service starts) into a scratch folder outside the
+// package, as .ci/run does: the first test file that asks fetches them with
+// `apt-get download` and unpacks them with `dpkg -x`, once for every test
+// file, while the others wait on its lock. Null when they cannot be had,
+// with the reason, naming what enables them, in prometheusMissing().
+const PACKAGES = ['prometheus', 'prometheus-node-exporter'];
+// The longest a test file waits for another's fetch, and the longest a fetch takes.
+const FETCH_LIMIT_MS = 300_000;
+let missing = null;
+
+function binariesIn(root) {
   const bin = (name) => path.join(root, 'usr', 'bin', name);
   const all = { prometheus: bin('prometheus'), promtool: bin('promtool'), nodeExporter: bin('prometheus-node-exporter') };
   return Object.values(all).every((file) => fs.existsSync(file)) ? all : null;
 }
 
-module.exports = { sampleRecord, parseExposition, prometheusBinaries };
+const sleep = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
+
+const alive = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch (err) {
+    return err.code === 'EPERM';
+  }
+};
+
+// Fetches and unpacks the packages into `root`: into a folder of its own,
+// renamed to `root` when whole, so that no reader sees half of it. The
+// reason when it cannot.
+function fetchInto(root) {
+  const { spawnSync } = require('node:child_process');
+  const staging = fs.mkdtempSync(`${root}.unpacking-`);
+  try {
+    const debs = path.join(staging, 'debs');
+    fs.mkdirSync(debs);
+    const download = spawnSync('apt-get', ['download', '-qq', ...PACKAGES], { cwd: debs, encoding: 'utf8', timeout: FETCH_LIMIT_MS });
+    if (download.error?.code === 'ENOENT') {
+      return `this machine has no apt-get to fetch Debian's ${PACKAGES.join(' and ')}; set SYSTEM_INFO_PROMETHEUS to a folder holding their usr/bin to run these tests`;
+    }
+    if (download.status !== 0) {
+      const why = (download.error?.message ?? download.stderr).trim().split('\n').pop();
+      return `\`apt-get download ${PACKAGES.join(' ')}\` failed (${why}); \`apt-get update\` enables these tests`;
+    }
+    for (const deb of fs.readdirSync(debs)) {
+      const unpack = spawnSync('dpkg', ['-x', path.join(debs, deb), staging], { encoding: 'utf8', timeout: FETCH_LIMIT_MS });
+      if (unpack.status !== 0) return `\`dpkg -x ${deb}\` failed: ${(unpack.error?.message ?? unpack.stderr).trim()}`;
+    }
+    if (!binariesIn(staging)) return `Debian's ${PACKAGES.join(' and ')} hold no usr/bin/prometheus, promtool and prometheus-node-exporter`;
+    try {
+      fs.renameSync(staging, root);
+    } catch (err) {
+      // Unpacked by someone else meanwhile (.ci/run, say): theirs serves.
+      if (!binariesIn(root)) throw err;
+    }
+    return null;
+  } finally {
+    fs.rmSync(staging, { recursive: true, force: true });
+  }
+}
+
+function prometheusBinaries() {
+  const given = process.env.SYSTEM_INFO_PROMETHEUS;
+  const root = given ?? path.join(process.env.TMPDIR || '/tmp', 'system-info-prometheus');
+  const found = binariesIn(root);
+  if (found || given !== undefined) {
+    missing = found ? null : `SYSTEM_INFO_PROMETHEUS=${given} holds no usr/bin/prometheus, promtool and prometheus-node-exporter`;
+    return found;
+  }
+  // One fetch for every test file: the one that makes the lock fetches, the
+  // others wait for it to go and look again. A lock whose maker has died is
+  // taken over.
+  const lock = `${root}.lock`;
+  const until = Date.now() + FETCH_LIMIT_MS;
+  for (;;) {
+    try {
+      fs.mkdirSync(lock);
+    } catch (err) {
+      if (err.code !== 'EEXIST') throw err;
+      let holder = NaN;
+      try {
+        holder = Number(fs.readFileSync(path.join(lock, 'pid'), 'utf8'));
+      } catch {}
+      if (Number.isInteger(holder) && holder > 0 && !alive(holder)) fs.rmSync(lock, { recursive: true, force: true });
+      else if (Date.now() > until) {
+        missing = `another test run holds ${lock}, fetching Debian's ${PACKAGES.join(' and ')}, past ${FETCH_LIMIT_MS / 1000} s`;
+        return null;
+      } else sleep(100);
+      const ready = binariesIn(root);
+      if (ready) return ready;
+      continue;
+    }
+    try {
+      fs.writeFileSync(path.join(lock, 'pid'), String(process.pid));
+      missing = binariesIn(root) ? null : fetchInto(root);
+      return binariesIn(root);
+    } finally {
+      fs.rmSync(lock, { recursive: true, force: true });
+    }
+  }
+}
+
+// Why prometheusBinaries() gave null, naming what enables the tests.
+function prometheusMissing() {
+  return missing ?? "Debian's prometheus binaries are not there";
+}
+
+module.exports = { sampleRecord, parseExposition, prometheusBinaries, prometheusMissing };
 
 // Servers the tests start: each is stopped by its pid when the test file
 // ends (test.after) and, whatever happens, when this process exits.

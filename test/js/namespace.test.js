@@ -14,6 +14,7 @@ const { spawnSync } = require('node:child_process');
 const {
   parseExposition,
   prometheusBinaries,
+  prometheusMissing,
   spawnServer,
   stopAllServers,
   waitForOutput,
@@ -75,7 +76,7 @@ test('mount points with quotes, backslashes, line feeds and bad bytes are escape
   // Prometheus's own parser: promtool reads it, and a Prometheus scraping it
   // has every mount point back as it was.
   const binaries = prometheusBinaries();
-  if (!binaries) return t.skip("Debian's prometheus package is not unpacked (.ci/run does it)");
+  if (!binaries) return t.skip(prometheusMissing());
   const run = spawnSync(binaries.promtool, ['check', 'metrics'], { input: text, encoding: 'utf8' });
   assert.ok(run.status === 0 || run.status === 3, `promtool exit ${run.status}: ${run.stdout}${run.stderr}`);
   prometheus = await startPrometheus(binaries, { 'system-info': `127.0.0.1:${port}` });

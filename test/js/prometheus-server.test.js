@@ -11,6 +11,7 @@ const { spawnSync } = require('node:child_process');
 
 const {
   prometheusBinaries,
+  prometheusMissing,
   spawnServer,
   stopAllServers,
   freePort,
@@ -21,7 +22,7 @@ const {
 } = require('./exposition.js');
 
 const binaries = prometheusBinaries();
-const skip = !binaries && 'Debian\'s prometheus and prometheus-node-exporter are not unpacked (.ci/run does it)';
+const skip = !binaries && prometheusMissing();
 
 const NODE_COLLECTORS = ['cpu', 'meminfo', 'filesystem', 'diskstats', 'netdev', 'netclass', 'stat', 'loadavg', 'uname'];
 

@@ -9,10 +9,10 @@ const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 
 const prometheus = require('../../lib/prometheus.js');
-const { sampleRecord, parseExposition, prometheusBinaries } = require('./exposition.js');
+const { sampleRecord, parseExposition, prometheusBinaries, prometheusMissing } = require('./exposition.js');
 
 const binaries = prometheusBinaries();
-const NO_BINARIES = 'Debian\'s prometheus package is not unpacked (.ci/run does it)';
+const NO_BINARIES = !binaries && prometheusMissing();
 
 function promtool(text) {
   return spawnSync(binaries.promtool, ['check', 'metrics'], { input: text, encoding: 'utf8' });
