@@ -36,29 +36,36 @@ bool kernel_line(std::string_view line, MeminfoLine& out) {
 
 }  // namespace
 
+bool parse_meminfo_line(std::string_view line, MeminfoLine& out) {
+  if (kernel_line(line, out)) return true;
+  std::optional<std::string_view> rest = after_colon(line);
+  if (!rest) return false;
+  std::string_view field = trim_start(*rest);
+  std::size_t space = field.find(' ');
+  std::optional<std::uint64_t> value = parse_u64(field.substr(0, space));
+  if (!value) return false;
+  bool kib = space != std::string_view::npos && trim(field.substr(space)) == "kB";
+  out = MeminfoLine{line.substr(0, line.find(':')), *value, kib};
+  return true;
+}
+
 void parse_meminfo(std::string_view text, std::vector<MeminfoLine>& out) {
   out.clear();
   if (!is_valid_utf8(text)) return;
-  MeminfoLine fast;
+  MeminfoLine line;
   while (!text.empty()) {
-    std::string_view line = take_line(text);
-    if (kernel_line(line, fast)) {
-      out.push_back(fast);
-      continue;
-    }
-    std::optional<std::string_view> rest = after_colon(line);
-    if (!rest) continue;
-    std::string_view field = trim_start(*rest);
-    std::size_t space = field.find(' ');
-    std::optional<std::uint64_t> value = parse_u64(field.substr(0, space));
-    if (!value) continue;
-    bool kib = space != std::string_view::npos && trim(field.substr(space)) == "kB";
-    out.push_back(MeminfoLine{line.substr(0, line.find(':')), *value, kib});
+    if (parse_meminfo_line(take_line(text), line)) out.push_back(line);
   }
 }
 
+bool read_meminfo_text(const Os& os, std::string& text) {
+  if (os.read_file("proc/meminfo", text)) return true;
+  text.clear();
+  return false;
+}
+
 bool read_meminfo(const Os& os, std::string& text, std::vector<MeminfoLine>& out) {
-  if (!os.read_file("proc/meminfo", text)) {
+  if (!read_meminfo_text(os, text)) {
     out.clear();
     return false;
   }

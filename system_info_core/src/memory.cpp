@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/text.h"
 #include "system_info_core/units.h"
@@ -50,14 +49,11 @@ float percent(std::uint64_t part, std::uint64_t whole) {
   return static_cast<float>(part) / static_cast<float>(whole) * 100.0f;
 }
 
-}  // namespace
+// The figures from the values of the nine keys, in bytes, each absent when
+// no line gave it.
+using Seen = std::optional<std::uint64_t>[kKeyCount];
 
-MemoryFigures figures_of(std::span<const platform::MeminfoLine> lines) {
-  std::optional<std::uint64_t> seen[kKeyCount];
-  for (const platform::MeminfoLine& line : lines) {
-    if (std::optional<Key> key = key_of(line.key)) seen[*key] = units::kib_to_bytes(line.value);
-  }
-
+MemoryFigures figures_from(const Seen& seen) {
   auto bytes = [&](Key k) { return seen[k].value_or(0); };
   MemoryFigures figures;
   figures.total = bytes(kMemTotal);
@@ -75,6 +71,16 @@ MemoryFigures figures_of(std::span<const platform::MeminfoLine> lines) {
     figures.available = platform::saturating_sub(sum, bytes(kShmem));
   }
   return figures;
+}
+
+}  // namespace
+
+MemoryFigures figures_of(std::span<const platform::MeminfoLine> lines) {
+  Seen seen;
+  for (const platform::MeminfoLine& line : lines) {
+    if (std::optional<Key> key = key_of(line.key)) seen[*key] = units::kib_to_bytes(line.value);
+  }
+  return figures_from(seen);
 }
 
 MemoryInfo MemoryInfo::from_figures(const MemoryFigures& f) {
@@ -99,14 +105,21 @@ MemoryInfo MemoryInfo::from_figures(const MemoryFigures& f) {
   return info;
 }
 
+MemoryFigures figures_of(std::string_view text) {
+  Seen seen;
+  platform::scan_meminfo(text, key_of, [&](Key key, const platform::MeminfoLine& line) {
+    seen[key] = units::kib_to_bytes(line.value);
+  });
+  return figures_from(seen);
+}
+
 MemoryInfo MemoryInfo::default_(const platform::Os& os) {
-  // One text and one list per thread, reused by every call on it: the read
-  // then costs no allocation. Nothing of one call's lines is looked at by
-  // the next.
+  // One text per thread, reused by every call on it: the read then costs no
+  // allocation. Only the lines of the nine keys are parsed, straight into
+  // their figures, with no list of every line (the counters keep that).
   thread_local std::string text;
-  thread_local std::vector<platform::MeminfoLine> lines;
-  platform::read_meminfo(os, text, lines);
-  return from_figures(figures_of(lines));
+  platform::read_meminfo_text(os, text);
+  return from_figures(figures_of(std::string_view(text)));
 }
 
 MemoryInfo MemoryInfo::default_() { return default_(platform::live_os()); }

@@ -22,6 +22,20 @@ std::vector<platform::MeminfoLine> lines_of(std::string_view text) {
 MemoryFigures parse_meminfo(std::string_view text) {
   return system_info_core::memory::figures_of(lines_of(text));
 }
+
+// The figures of `text` by both paths: through the list of every line (as
+// the counters read it) and straight from the text, parsing only the nine
+// keys (as the facet reads it). Each must give `expected`.
+void expect_figures(std::string_view text, const MemoryFigures& expected) {
+  const MemoryFigures by_path[] = {parse_meminfo(text), system_info_core::memory::figures_of(text)};
+  for (const MemoryFigures& got : by_path) {
+    SCOPED_TRACE(&got == &by_path[0] ? "every line" : "the nine keys");
+    EXPECT_EQ(got.total, expected.total);
+    EXPECT_EQ(got.available, expected.available);
+    EXPECT_EQ(got.swap_total, expected.swap_total);
+    EXPECT_EQ(got.swap_free, expected.swap_free);
+  }
+}
 using system_info_core::memory::MemoryInfo;
 
 constexpr std::uint64_t KiB = 1024;
@@ -85,11 +99,7 @@ TEST(MemoryFigures, LineRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryFigures got = parse_meminfo(c.text);
-    EXPECT_EQ(got.total, c.expected.total);
-    EXPECT_EQ(got.available, c.expected.available);
-    EXPECT_EQ(got.swap_total, c.expected.swap_total);
-    EXPECT_EQ(got.swap_free, c.expected.swap_free);
+    expect_figures(c.text, c.expected);
   }
 }
 
@@ -112,9 +122,7 @@ TEST(MemoryFigures, AvailableEstimateWithoutMemAvailable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryFigures got = parse_meminfo(c.text);
-    EXPECT_EQ(got.total, c.expected.total);
-    EXPECT_EQ(got.available, c.expected.available);
+    expect_figures(c.text, c.expected);
   }
 }
 

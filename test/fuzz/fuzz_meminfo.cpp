@@ -1,5 +1,6 @@
-// /proc/meminfo: every line parsed has a key inside the text, and through
-// the memory facet the figures add up and the swap figures come all
+// /proc/meminfo: every line parsed has a key inside the text, the facet's
+// read of its nine keys alone gives the figures of the full parse, and
+// through the memory facet the figures add up and the swap figures come all
 // together or not at all.
 #include <string>
 
@@ -18,6 +19,10 @@ void fuzz::one_input(std::string_view input) {
     check(line.key.find(':') == std::string_view::npos && line.key.find('\n') == std::string_view::npos);
   }
   system_info_core::memory::MemoryFigures f = system_info_core::memory::figures_of(lines);
+  // The facet's read of the nine keys alone gives the figures of the full parse.
+  system_info_core::memory::MemoryFigures lean = system_info_core::memory::figures_of(input);
+  check(lean.total == f.total && lean.available == f.available && lean.swap_total == f.swap_total &&
+        lean.swap_free == f.swap_free);
 
   test::FakeOs os;
   os.files["proc/meminfo"] = std::string(input);

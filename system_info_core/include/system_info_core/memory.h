@@ -27,6 +27,9 @@ struct MemoryFigures {
 // 2^54 - 1 KiB saturate at the largest 64-bit byte count. A key seen twice
 // keeps its later value.
 MemoryFigures figures_of(std::span<const platform::MeminfoLine> lines);
+// The same figures straight from the text of /proc/meminfo, parsing only
+// the lines of the nine keys and building no list (the facet's own read).
+MemoryFigures figures_of(std::string_view text);
 
 struct MemoryInfo {
   std::uint64_t total = 0;  // MiB
