@@ -21,15 +21,22 @@ const API_EXAMPLES = [
 ];
 
 // The code of the example of docs/API.md whose block begins with `first`, in
-// its ES module form: its `require` line left out and its "// or: import"
-// line made the import, which then names every function the file uses.
+// its ES module form: the `require` line left out and the "// or: import"
+// line made the import, importing the names the `require` line takes (the
+// comment may name fewer).
 function apiExample(first) {
   const blocks = fs.readFileSync(API, 'utf8').split(/^```js\n/m).slice(1).map((b) => b.split(/^```$/m)[0]);
-  const block = blocks.find((b) => b.startsWith(first + '\n'));
+  const block = blocks.find((b) => b.startsWith(`${first}\n`));
   if (block === undefined) return null;
-  const lines = block.trimEnd().split('\n').slice(1);
-  return lines.map((line) => line.replace(/^\/\/ or: (import .*)$/, '$1')).map((line) =>
-    /^import \{ [^}]* \} from '(.*)';$/.test(line) ? line.replace(/\{ [^}]* \}/, `{ ${/const \{ ([^}]*) \}/.exec(first)[1]} }`) : line);
+  const names = /^const (\{ [^}]* \})/.exec(first)[1];
+  return block
+    .trimEnd()
+    .split('\n')
+    .slice(1)
+    .map((line) => {
+      const comment = /^\/\/ or: import \{ [^}]* \}( from .*)$/.exec(line);
+      return comment ? `import ${names}${comment[1]}` : line;
+    });
 }
 
 // `files` compiled with --strict --noEmit as an ES module program of a
