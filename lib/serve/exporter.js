@@ -131,6 +131,7 @@ function createExporter(scraper, options = {}) {
     const conn = new Connection(socket);
     conn.queue = [];
     conn.busy = false;
+    conn.refusal = undefined;
     connections.add(conn);
     conn.on('close', () => {
       connections.delete(conn);
@@ -142,10 +143,15 @@ function createExporter(scraper, options = {}) {
 
   server.on('clientError', (err, conn) => {
     const answer = REFUSALS[err.code] ?? (typeof err.code === 'string' && err.code.startsWith('HPE_') ? MALFORMED : null);
-    if (answer && conn instanceof Connection && conn.writable && !conn._httpMessage?.headersSent) {
-      conn.endSoon(rawAnswer(answer));
-    } else {
+    if (!answer || !(conn instanceof Connection) || !conn.writable) {
       conn.destroy();
+    } else if (conn.busy) {
+      // After the answer under way (a malformed request pipelined behind a
+      // good one); nothing more is read from this connection.
+      conn.refusal = rawAnswer(answer);
+      conn.queue.length = 0;
+    } else {
+      conn.endSoon(rawAnswer(answer));
     }
   });
 
@@ -226,9 +232,9 @@ function createExporter(scraper, options = {}) {
     conn.hold();
     res.once('close', () => {
       conn.busy = false;
-      if (stopping || conn.destroyed) {
+      if (stopping || conn.destroyed || conn.refusal) {
         conn.queue.length = 0;
-        if (!conn.destroyed) conn.endSoon();
+        if (!conn.destroyed) conn.endSoon(conn.refusal);
         return;
       }
       const next = conn.queue.shift();

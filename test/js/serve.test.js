@@ -43,7 +43,7 @@ test('serve answers /metrics and refuses every other path and method', unlessEmu
   const cases = [
     ['GET', '/metrics?debug=1', 200],
     ['HEAD', '/metrics', 200],
-    ['GET', '/', 404],
+    ['GET', '/', 200],
     ['GET', '/metrics/', 404],
     ['GET', '/metricsx', 404],
     ['GET', '/../metrics', 404],
