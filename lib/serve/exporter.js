@@ -237,9 +237,11 @@ function createExporter(scraper, options = {}) {
         if (!conn.destroyed) conn.endSoon(conn.refusal);
         return;
       }
-      const next = conn.queue.shift();
-      if (next) answer(conn, ...next);
-      else conn.release();
+      // The next pipelined request in a later turn of the event loop: an
+      // answer the kernel takes at once completes at once, and a chain of
+      // them would keep every other client waiting.
+      if (conn.queue.length === 0) conn.release();
+      else setImmediate(() => !conn.destroyed && conn.queue.length > 0 && answer(conn, ...conn.queue.shift()));
     });
     if (stopping) res.shouldKeepAlive = false;
     route(req, res);
