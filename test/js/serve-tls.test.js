@@ -198,7 +198,7 @@ test('an unknown user is checked against a configured hash and refused, and a su
   }
 });
 
-test('a network address without TLS or authentication is one warning line', () => {
+test('a network address without TLS or authentication is one warning line', async () => {
   // 192.0.2.1 (TEST-NET-1) is no address of this machine: serve warns,
   // then cannot listen, and nothing is ever exposed.
   const users = writeConfig('users.yml', `basic_auth_users:\n  alice: "${HASH}"\n`);
@@ -214,9 +214,15 @@ test('a network address without TLS or authentication is one warning line', () =
     assert.match(lines[1], /192\.0\.2\.1 is not an address of this machine/);
     assert.equal(run.status, 1);
   }
-  // On loopback, no warning.
-  const run = spawnSync(process.execPath, [CLI, 'serve', '--listen', '127.0.0.1:1', '--web.config.file', users], { encoding: 'utf8', timeout: 20_000 });
-  assert.doesNotMatch(run.stderr, /warning/);
+  // On loopback, no warning (on a port taken, so that it ends at once).
+  const taken = require('node:net').createServer();
+  await new Promise((resolve) => taken.listen(0, '127.0.0.1', resolve));
+  try {
+    const run = spawnSync(process.execPath, [CLI, 'serve', '--listen', `127.0.0.1:${taken.address().port}`, '--web.config.file', users], { encoding: 'utf8', timeout: 20_000 });
+    assert.equal(run.stderr, `system-info serve: 127.0.0.1:${taken.address().port} is already in use\n`);
+  } finally {
+    taken.close();
+  }
 });
 
 const binaries = prometheusBinaries();
