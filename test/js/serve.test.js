@@ -77,6 +77,8 @@ test('clients that close mid-request or mid-response, or send garbage, do not st
     for (const round of rounds) {
       await new Promise((resolve) => {
         const socket = net.connect(port, '127.0.0.1', () => round(socket));
+        // What the server answers (a 400 to garbage) is read and dropped.
+        socket.resume();
         socket.on('error', () => {});
         socket.on('close', resolve);
       });
