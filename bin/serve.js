@@ -6,13 +6,14 @@
 // exporter's 9100 plus one, so the two can run side by side while a fleet
 // moves over.
 
-const http = require('node:http');
+const net = require('node:net');
 
 const { notLinux } = require('../lib/binary.js');
 const prometheus = require('../lib/prometheus.js');
 
 const DEFAULT_HOST = '127.0.0.1';
 const DEFAULT_PORT = 9101;
+const DEFAULT_MAX_REQUESTS = 40;
 
 // The node exporter's own flags for the exclusions, so a command line moves
 // over unchanged; an empty value excludes nothing.
@@ -25,8 +26,12 @@ const EXCLUSION_FLAGS = {
 };
 
 const USAGE =
-  'usage: system-info serve [--listen HOST:PORT] [--no-process] [--collector.<name>.<exclusion>=REGEX ...]\n' +
-  `  --listen HOST:PORT  where to listen (${DEFAULT_HOST}:${DEFAULT_PORT}; [::1]:PORT for IPv6)\n` +
+  'usage: system-info serve [--listen HOST:PORT] [--web.config.file FILE] [--web.max-requests N] [--no-process]\n' +
+  '                         [--collector.filesystem.mount-timeout DURATION] [--collector.<name>.<exclusion>=REGEX ...]\n' +
+  `  --listen HOST:PORT  where to listen (${DEFAULT_HOST}:${DEFAULT_PORT}; [::1]:PORT for IPv6); also --web.listen-address\n` +
+  '  --web.config.file FILE  TLS and basic authentication, in the exporter toolkit\'s YAML\n' +
+  `  --web.max-requests N    scrapes answered at once, beyond which 503 (${DEFAULT_MAX_REQUESTS}; 0 for no bound)\n` +
+  '  --collector.filesystem.mount-timeout DURATION  how long a network file system may take to answer (1s)\n' +
   '  --no-process        leave out the process_* families of this exporter itself\n' +
   `  exclusions: ${Object.keys(EXCLUSION_FLAGS).join(', ')}\n`;
 
@@ -39,8 +44,19 @@ function parseListen(text) {
   return { host: m[1] ?? (m[2] || DEFAULT_HOST), port };
 }
 
+// A duration as Go writes one (the node exporter's flags): "5s", "500ms",
+// "1m30s", "1.5s"; in milliseconds, or null.
+const UNIT_MS = { ns: 1e-6, us: 1e-3, 'µs': 1e-3, ms: 1, s: 1000, m: 60_000, h: 3_600_000 };
+function parseDuration(text) {
+  if (text === '0') return 0;
+  if (!/^(\d+(\.\d*)?|\.\d+)(ns|us|µs|ms|s|m|h)((\d+(\.\d*)?|\.\d+)(ns|us|µs|ms|s|m|h))*$/.test(text)) return null;
+  let ms = 0;
+  for (const [, n, unit] of text.matchAll(/(\d+(?:\.\d*)?|\.\d+)(ns|us|µs|ms|s|m|h)/g)) ms += Number(n) * UNIT_MS[unit];
+  return Math.round(ms);
+}
+
 function parseArgs(argv) {
-  const args = { host: DEFAULT_HOST, port: DEFAULT_PORT, options: {} };
+  const args = { host: DEFAULT_HOST, port: DEFAULT_PORT, options: {}, maxRequests: DEFAULT_MAX_REQUESTS, webConfig: undefined };
   for (let i = 0; i < argv.length; i++) {
     const [flag, inline] = argv[i].startsWith('--') && argv[i].includes('=') ? [argv[i].slice(0, argv[i].indexOf('=')), argv[i].slice(argv[i].indexOf('=') + 1)] : [argv[i], undefined];
     const value = () => {
@@ -49,13 +65,24 @@ function parseArgs(argv) {
       return argv[++i];
     };
     if (flag === '--help' || flag === '-h') return { help: true };
-    if (flag === '--listen') {
+    if (flag === '--listen' || flag === '--web.listen-address') {
       const text = value();
       const listen = parseListen(text);
-      if (!listen) throw new Error(`--listen takes HOST:PORT, not "${text}"`);
+      if (!listen) throw new Error(`${flag} takes HOST:PORT, not "${text}"`);
       Object.assign(args, listen);
     } else if (flag === '--no-process') {
       args.options.process = false;
+    } else if (flag === '--web.config.file') {
+      args.webConfig = value();
+    } else if (flag === '--web.max-requests') {
+      const text = value();
+      if (!/^\d{1,9}$/.test(text)) throw new Error(`--web.max-requests takes a whole number, not "${text}"`);
+      args.maxRequests = Number(text);
+    } else if (flag === '--collector.filesystem.mount-timeout') {
+      const text = value();
+      const ms = parseDuration(text);
+      if (ms === null || ms > 2147483647) throw new Error(`${flag} takes a duration such as 5s or 500ms, not "${text}"`);
+      args.options.filesystemTimeout = ms;
     } else if (flag in EXCLUSION_FLAGS) {
       const text = value();
       try {
@@ -74,9 +101,16 @@ function hostPort(host, port) {
   return host.includes(':') ? `[${host}]:${port}` : `${host}:${port}`;
 }
 
+function isLoopback(host) {
+  if (host === 'localhost') return true;
+  if (net.isIPv4(host)) return host.startsWith('127.');
+  return host === '::1' || /^::ffff:127\./i.test(host);
+}
+
 // Starts the exporter and returns undefined while it serves, or the exit
 // code of a bad command line (2) or of --help (0). Prints one line where it
-// listens, or one line why it cannot and sets exit code 1.
+// listens, or one line why it cannot (a web configuration it cannot use
+// included) and sets exit code 1.
 function main(argv) {
   let args;
   try {
@@ -95,15 +129,44 @@ function main(argv) {
     process.stderr.write(`system-info serve: ${notLinux()}\n`);
     return 1;
   }
+  // SIGUSR1 would otherwise open Node's inspector on 127.0.0.1:9229, from
+  // which any local user could run code as this process's user. A listener
+  // of its own takes the signal from it.
+  process.on('SIGUSR1', () => {});
+
+  let web = { tls: null, users: null, headers: {}, warnings: [] };
+  if (args.webConfig !== undefined) {
+    try {
+      web = require('../lib/serve/web-config.js').loadWebConfig(args.webConfig);
+    } catch (err) {
+      process.stderr.write(`system-info serve: ${err.message}\n`);
+      return 1;
+    }
+  }
+  for (const warning of web.warnings) process.stderr.write(`system-info serve: warning: ${args.webConfig}: ${warning}\n`);
+  const where = hostPort(args.host, args.port);
+  if (!isLoopback(args.host)) {
+    if (!web.tls && !web.users) {
+      process.stderr.write(`system-info serve: warning: listening on ${where} without TLS or authentication: anyone who reaches it reads this host's metrics (see --web.config.file)\n`);
+    } else if (!web.tls) {
+      process.stderr.write(`system-info serve: warning: listening on ${where} with basic authentication but without TLS: passwords cross the network in clear\n`);
+    }
+  }
+
   // This process does nothing but answer scrapes: it reads on its own main
-  // thread, one scrape at a time, without the hop to a worker and back. A
-  // network file system that hangs holds a scrape up to its deadline once;
-  // later scrapes answer "timeout" for it at once until it returns.
-  const server = http.createServer(prometheus.handler({ ...args.options, synchronous: true }));
-  server.keepAliveTimeout = 65_000;
-  server.on('clientError', (err, socket) => socket.destroy());
+  // thread, without the hop to a worker and back, one reading shared by the
+  // requests that arrive meanwhile. A network file system that hangs holds a
+  // reading up to its deadline once; later ones answer "timeout" for it at
+  // once until it returns.
+  const { createExporter } = require('../lib/serve/exporter.js');
+  const exporter = createExporter(prometheus.scraper(args.options), {
+    maxRequests: args.maxRequests,
+    tls: web.tls,
+    users: web.users,
+    headers: web.headers,
+  });
+  const { server } = exporter;
   server.on('error', (err) => {
-    const where = hostPort(args.host, args.port);
     const why =
       err.code === 'EADDRINUSE'
         ? `${where} is already in use`
@@ -117,15 +180,13 @@ function main(argv) {
   });
   server.listen(args.port, args.host, () => {
     const { port } = server.address();
-    process.stdout.write(`system-info serve: metrics at http://${hostPort(args.host, port)}/metrics\n`);
+    process.stdout.write(`system-info serve: metrics at ${web.tls ? 'https' : 'http'}://${hostPort(args.host, port)}/metrics\n`);
   });
-  const stop = () => {
-    server.close();
-    server.closeAllConnections?.();
-  };
-  process.once('SIGTERM', stop);
-  process.once('SIGINT', stop);
+  // Ends after the answers under way; requests pipelined behind them are
+  // not answered.
+  process.once('SIGTERM', exporter.stop);
+  process.once('SIGINT', exporter.stop);
   return undefined;
 }
 
-module.exports = { main, parseListen };
+module.exports = { main, parseListen, parseDuration };

@@ -82,6 +82,20 @@ class TextSink {
   }
 }
 
+// OpenMetrics 1.0: a counter family is named without its `_total` suffix in
+// its HELP and TYPE lines, its samples keep it; a counter whose name has no
+// such suffix is written `unknown`, so that its series keep their names.
+// HELP escapes the double quote too. The caller ends the text with `# EOF`.
+class OpenMetricsSink extends TextSink {
+  family(name, type, help) {
+    this.name = name;
+    const counter = type === 'counter' && name.endsWith('_total');
+    const family = counter ? name.slice(0, -6) : name;
+    const omType = counter ? 'counter' : type === 'counter' ? 'unknown' : type;
+    this.head = `# HELP ${family} ${help.replace(/"/g, '\\"')}\n# TYPE ${family} ${omType}\n`;
+  }
+}
+
 // prom-client's metric objects: { name, help, type, values: [{ value, labels }] }.
 class JsonSink {
   constructor() {
@@ -441,6 +455,19 @@ function render(counters, options) {
   return sink.text;
 }
 
+// For a server of its own (`system-info serve`): the options resolved once,
+// a reading on the calling thread, and its rendering in either format, so
+// that one reading can answer many requests.
+function scraper(options) {
+  const o = resolveOptions({ ...options, synchronous: true });
+  const as = (Sink, end) => (counters) => {
+    const sink = new Sink();
+    collect(counters, o, sink);
+    return sink.text + end;
+  };
+  return { read: () => read(o), text: as(TextSink, ''), openMetrics: as(OpenMetricsSink, '# EOF\n') };
+}
+
 /** The exposition text of a fresh counters record, read off the calling thread. */
 async function metrics(options) {
   const o = resolveOptions(options);
@@ -557,4 +584,4 @@ function handler(options) {
   };
 }
 
-module.exports = { metrics, render, register, handler, contentType: CONTENT_TYPE, defaultExclusions: DEFAULTS };
+module.exports = { metrics, render, register, handler, scraper, contentType: CONTENT_TYPE, defaultExclusions: DEFAULTS };

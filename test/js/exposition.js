@@ -483,7 +483,11 @@ async function startPrometheus(binaries, jobs) {
     [
       'global: { scrape_interval: 1s, scrape_timeout: 900ms }',
       'scrape_configs:',
-      ...Object.entries(jobs).map(([job, target]) => `  - { job_name: ${job}, static_configs: [{ targets: ['${target}'] }] }`),
+      // A job is its target, or { target, ...more of its configuration }.
+      ...Object.entries(jobs).map(([job, target]) => {
+        const { target: at, ...more } = typeof target === 'string' ? { target } : target;
+        return `  - ${JSON.stringify({ job_name: job, static_configs: [{ targets: [at] }], ...more })}`;
+      }),
       '',
     ].join('\n'),
   );
