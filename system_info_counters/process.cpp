@@ -38,13 +38,17 @@ std::optional<double> open_fds(const platform::Os& os) {
 
 }  // namespace
 
-ProcessCounters read_process(const platform::Os& os, double boot_time) {
+ProcessCounters read_process(const platform::Os& os, double boot_time, Failures& failures) {
   ProcessCounters p;
   p.pid = number(static_cast<std::uint64_t>(os.getpid()));
   std::string text;
   double hz = ticks_per_second(os);
-  if (os.read_file("proc/self/stat", text)) {
-    if (std::optional<platform::PidStat> stat = platform::parse_pid_stat(text)) {
+  if (!os.read_file("proc/self/stat", text)) {
+    failures.note("proc/self/stat", platform::Source::unreadable_now());
+  } else {
+    std::optional<platform::PidStat> stat = platform::parse_pid_stat(text);
+    if (!stat) failures.note("proc/self/stat", platform::Source::malformed_text());
+    if (stat) {
       p.cpuUserSeconds = number(stat->user_ticks) / hz;
       p.cpuSystemSeconds = number(stat->system_ticks) / hz;
       p.residentBytes = number(stat->resident_pages) * page_size(os);

@@ -14,10 +14,14 @@ std::optional<LoadAverage> parse_loadavg(std::string_view text) {
   return LoadAverage{*load1, *load5, *load15};
 }
 
-std::optional<LoadAverage> read_loadavg(const Os& os) {
+Source read_loadavg(const Os& os, std::optional<LoadAverage>& out) {
   std::string text;
-  if (!os.read_file("proc/loadavg", text)) return std::nullopt;
-  return parse_loadavg(text);
+  if (!os.read_file("proc/loadavg", text)) {
+    out.reset();
+    return Source::unreadable_now();
+  }
+  out = parse_loadavg(text);
+  return out ? Source::read_ok() : Source::malformed_text();
 }
 
 }  // namespace platform

@@ -57,13 +57,14 @@ void parse_meminfo(std::string_view text, std::vector<MeminfoLine>& out) {
   }
 }
 
-bool read_meminfo(const Os& os, std::string& text, std::vector<MeminfoLine>& out) {
+Source read_meminfo(const Os& os, std::string& text, std::vector<MeminfoLine>& out) {
   if (!os.read_file("proc/meminfo", text)) {
+    Source failed = Source::unreadable_now();
     out.clear();
-    return false;
+    return failed;
   }
   parse_meminfo(text, out);
-  return true;
+  return out.empty() ? Source::malformed_text() : Source::read_ok();
 }
 
 std::optional<std::uint64_t> meminfo_value(std::span<const MeminfoLine> lines,

@@ -114,11 +114,11 @@ TEST(Counters, NetworkCountersAndState) {
   ASSERT_EQ(net.size(), 2u);
   const sc::NetworkCounters& lo = net[0];
   EXPECT_EQ(lo.device, "lo");
-  EXPECT_FALSE(lo.up);  // operstate "unknown"
+  EXPECT_EQ(lo.up, false);  // operstate "unknown"
   EXPECT_EQ(lo.operState, "unknown");
   EXPECT_EQ(lo.speedBytes, nullopt);
   const sc::NetworkCounters& eth0 = net[1];
-  EXPECT_TRUE(eth0.up);
+  EXPECT_EQ(eth0.up, true);
   EXPECT_EQ(eth0.carrier, true);
   EXPECT_EQ(eth0.mtu, opt(1500));
   EXPECT_EQ(eth0.speedBytes, opt(125'000'000));
@@ -133,7 +133,7 @@ TEST(Counters, CpuSecondsOfEveryProcessorLine) {
   test::ProcessOs os(test::fixture("counters-host"));
   std::string text;
   platform::StatFigures stat;
-  ASSERT_TRUE(platform::read_stat(os, text, stat));
+  ASSERT_TRUE(platform::read_stat(os, text, stat).ok());
   sc::CpuCounters cpu = sc::read_cpu(os, stat);
   ASSERT_EQ(cpu.cpus.size(), 2u);
   EXPECT_EQ(cpu.cpus[1].cpu, 3);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/os.h"
+#include "platform/source.h"
 
 namespace platform {
 
@@ -19,7 +20,8 @@ struct LoadAverage {
 // words as decimals. Nothing when one of them is missing or not a number.
 std::optional<LoadAverage> parse_loadavg(std::string_view text);
 
-// Reads and parses proc/loadavg; nothing when unreadable.
-std::optional<LoadAverage> read_loadavg(const Os& os);
+// Reads and parses proc/loadavg into `out`: nothing, and the source
+// unreadable or malformed, when it cannot be read or does not parse.
+Source read_loadavg(const Os& os, std::optional<LoadAverage>& out);
 
 }  // namespace platform
