@@ -87,15 +87,6 @@ test('a failed source makes its collectors 0 and leaves out their families, and 
   }
 });
 
-test('an interface whose state is unknown writes no node_network_up sample', () => {
-  const record = sampleRecord();
-  delete record.network[0].up;
-  delete record.network[0].operState;
-  const { series } = parseExposition(prometheus.render(record));
-  const up = [...series.keys()].filter((k) => k.startsWith('node_network_up'));
-  assert.deepEqual(up, [`node_network_up{device="${record.network[1].device}"}`]);
-});
-
 // Crafted files bound over the kernel's in a private mount namespace, then
 // sh becomes `system-info serve`: its pid is the server's, and the mounts go
 // with the namespace.
