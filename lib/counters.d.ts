@@ -210,19 +210,20 @@ export interface HostCounters {
 /** The calling process. */
 export interface ProcessCounters {
   pid: number;
-  cpuUserSeconds: number;
-  cpuSystemSeconds: number;
-  residentBytes: number;
-  virtualBytes: number;
+  /** The figures of `/proc/self/stat`: each absent when its field is missing or not a number. */
+  cpuUserSeconds?: number;
+  cpuSystemSeconds?: number;
+  residentBytes?: number;
+  virtualBytes?: number;
   /** The data segment (`VmData` of `/proc/self/status`), which prom-client reports as the heap. */
   dataBytes?: number;
-  threads: number;
+  threads?: number;
   /** Entries of `/proc/self/fd`. */
   openFds?: number;
   /** The soft limit of open descriptors; Infinity when unlimited. */
   maxFds?: number;
   /** Seconds since the Unix epoch. */
-  startTime: number;
+  startTime?: number;
   /** `/proc/self/io` read_bytes and write_bytes, where readable. */
   readBytes?: number;
   writtenBytes?: number;

@@ -222,7 +222,7 @@ const CGROUP_FAMILIES = [
 const PROCESS_FAMILIES = [
   ['process_cpu_user_seconds_total', 'counter', 'User CPU time spent by the process, in seconds.', (p) => p.cpuUserSeconds],
   ['process_cpu_system_seconds_total', 'counter', 'System CPU time spent by the process, in seconds.', (p) => p.cpuSystemSeconds],
-  ['process_cpu_seconds_total', 'counter', 'User and system CPU time spent by the process, in seconds.', (p) => p.cpuUserSeconds + p.cpuSystemSeconds],
+  ['process_cpu_seconds_total', 'counter', 'User and system CPU time spent by the process, in seconds.', (p) => (p.cpuUserSeconds === undefined || p.cpuSystemSeconds === undefined ? undefined : p.cpuUserSeconds + p.cpuSystemSeconds)],
   ['process_start_time_seconds', 'gauge', 'When the process started, in seconds since the Unix epoch.', (p) => p.startTime],
   ['process_resident_memory_bytes', 'gauge', 'Resident memory of the process, in bytes.', (p) => p.residentBytes],
   ['process_virtual_memory_bytes', 'gauge', 'Virtual memory of the process, in bytes.', (p) => p.virtualBytes],

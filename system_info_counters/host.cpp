@@ -33,8 +33,9 @@ HostCounters read_host(const platform::Os& os, Failures& failures) {
   std::string text;
   if (!os.read_file("proc/uptime", text)) {
     failures.note("proc/uptime", platform::Source::unreadable_now());
-  } else if (!(h.uptimeSeconds = platform::parse_uptime_seconds(text))) {
-    failures.note("proc/uptime", platform::Source::malformed_text());
+  } else {
+    h.uptimeSeconds = platform::parse_uptime_seconds(text);
+    if (!h.uptimeSeconds) failures.note("proc/uptime", platform::Source::malformed_text());
   }
   struct timespec now {};
   if (os.clock_gettime(CLOCK_REALTIME, &now) == 0) {

@@ -230,13 +230,15 @@ struct HostCounters {
   }
 };
 
+// A figure of /proc/self/stat is absent when its field is missing or not a
+// number.
 struct ProcessCounters {
   double pid = 0;
-  double cpuUserSeconds = 0, cpuSystemSeconds = 0, residentBytes = 0, virtualBytes = 0;
+  std::optional<double> cpuUserSeconds, cpuSystemSeconds, residentBytes, virtualBytes;
   std::optional<double> dataBytes;
-  double threads = 0;
+  std::optional<double> threads;
   std::optional<double> openFds, maxFds;
-  double startTime = 0;
+  std::optional<double> startTime;
   std::optional<double> readBytes, writtenBytes;
 
   using CountersRecord = void;

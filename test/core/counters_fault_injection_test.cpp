@@ -158,9 +158,9 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     c.cpu->load1 = c.cpu->load5 = c.cpu->load15 = std::nullopt;
     failed("cpu", "/proc/loadavg");
   } else if (event == "call sysconf") {
-    // USER_HZ falls back to Linux's 100, which the fake gives too; the
-    // page size (the third call) has none.
-    if (nth == 3) p.residentBytes = 0;
+    // USER_HZ falls back to Linux's 100, which the fake gives too; without
+    // the page size (the third call) the resident size is unknown.
+    if (nth == 3) p.residentBytes.reset();
   } else if (event == "read proc/meminfo") {
     c.memory->entries.clear();
     failed("memory", "/proc/meminfo");
@@ -248,8 +248,8 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     c.host->time = 0;
     failed("host", "clock_gettime");
   } else if (event == "read proc/self/stat") {
-    p.cpuUserSeconds = p.cpuSystemSeconds = p.residentBytes = p.virtualBytes = p.threads = 0;
-    p.startTime = 0;
+    p.cpuUserSeconds = p.cpuSystemSeconds = p.residentBytes = p.virtualBytes = p.threads = std::nullopt;
+    p.startTime.reset();
     failed("process", "/proc/self/stat");
   } else if (event == "read proc/self/status") {
     p.dataBytes.reset();

@@ -63,9 +63,9 @@ TEST(CountersTape, EveryKindOfMember) {
   interface(1, 0, 1500, 7);
   interface(nan, nan, nan, 0);  // lo: no state known, so not "down" either
   want.push_back(0);  // host: absent
-  // process: present; pid, four figures, no data segment, threads, no open
-  // descriptors, Infinity, the start time, no I/O.
-  for (double v : {1.0, 42.0, 0.0, 0.0, 0.0, 0.0, nan, 0.0, nan, kInf, 0.0, nan, nan}) want.push_back(v);
+  // process: present; pid, no figure of its stat line, no data segment, no
+  // threads, no open descriptors, Infinity, no start time, no I/O.
+  for (double v : {1.0, 42.0, nan, nan, nan, nan, nan, nan, nan, kInf, nan, nan, nan}) want.push_back(v);
   want.push_back(0);  // processes: absent
   want.push_back(0);  // failures: none
   for (int i = 0; i < 9; ++i) want.push_back(nan);  // durations: no group timed

@@ -206,6 +206,17 @@ TEST(Counters, TheCallingProcess) {
   EXPECT_EQ(q.readBytes, nullopt);
   bare.files["proc/self/limits"] = "Max open files            unlimited            unlimited            files\n";
   EXPECT_EQ(sc::read_process(bare, 0).maxFds, opt(kInf));
+
+  // A stat line cut short, or with fields that are not numbers: those
+  // figures are absent, not 0.
+  bare.files["proc/self/stat"] = "7 (node) S 1 7 7 0 -1 4194304 100 0 0 0 -5 x9";
+  sc::ProcessCounters cut = sc::read_process(bare, 0);
+  EXPECT_EQ(cut.cpuUserSeconds, nullopt);
+  EXPECT_EQ(cut.cpuSystemSeconds, nullopt);
+  EXPECT_EQ(cut.threads, nullopt);
+  EXPECT_EQ(cut.startTime, nullopt);
+  EXPECT_EQ(cut.virtualBytes, nullopt);
+  EXPECT_EQ(cut.residentBytes, nullopt);
 }
 
 TEST(Counters, ProcStatIsReadOncePerCall) {
