@@ -7,9 +7,9 @@
 namespace platform {
 
 std::optional<LoadAverage> parse_loadavg(std::string_view text) {
-  std::optional<double> load1 = parse_double(take_word(text));
-  std::optional<double> load5 = parse_double(take_word(text));
-  std::optional<double> load15 = parse_double(take_word(text));
+  std::optional<double> load1 = parse_decimal_fraction(take_word(text));
+  std::optional<double> load5 = parse_decimal_fraction(take_word(text));
+  std::optional<double> load15 = parse_decimal_fraction(take_word(text));
   if (!load1 || !load5 || !load15) return std::nullopt;
   return LoadAverage{*load1, *load5, *load15};
 }
