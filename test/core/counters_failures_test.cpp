@@ -193,8 +193,8 @@ TEST(CountersFailures, StatFiguresAreTheDigitsOrAbsent) {
     platform::StatFigures f = platform::parse_stat(std::string("cpu  1 2 3 4\n") + c.line + "\n");
     EXPECT_EQ(f.checked.ctxt, c.strict);
   }
-  // An oversized btime: the counters have none; the nine's boot time keeps
-  // the fold its facet specifies.
+  // An oversized btime: the counters have none; the host facet's boot time
+  // still folds its characters, as it always has.
   platform::StatFigures big = platform::parse_stat("btime 99999999999999999999\n");
   EXPECT_EQ(big.checked.btime, nullopt);
   EXPECT_TRUE(big.btime.has_value());
