@@ -20,22 +20,25 @@ export type CounterGroup =
   | 'process'
   | 'processes';
 
-/** Seconds one logical CPU spent in each mode of `/proc/stat` (ticks / USER_HZ). */
+/**
+ * Seconds one logical CPU spent in each mode of `/proc/stat` (ticks / USER_HZ).
+ * A mode the line lacks, or whose counter is not a number, is absent.
+ */
 export interface CpuSeconds {
   /** The processor number N of the "cpuN" line. */
   cpu: number;
-  user: number;
-  nice: number;
-  system: number;
-  idle: number;
-  iowait: number;
-  irq: number;
-  softirq: number;
-  steal: number;
+  user?: number;
+  nice?: number;
+  system?: number;
+  idle?: number;
+  iowait?: number;
+  irq?: number;
+  softirq?: number;
+  steal?: number;
   /** Also counted in `user`, as the kernel does. */
-  guest: number;
+  guest?: number;
   /** Also counted in `nice`, as the kernel does. */
-  guestNice: number;
+  guestNice?: number;
 }
 
 /** `/proc/stat` and `/proc/loadavg`. */
@@ -162,8 +165,8 @@ export interface DiskCounters {
 /** One interface: `/proc/net/dev` counters and `/sys/class/net/<device>/` state. */
 export interface NetworkCounters {
   device: string;
-  /** `operstate` is "up". */
-  up: boolean;
+  /** `operstate` is "up"; absent when the state cannot be read. */
+  up?: boolean;
   /** `operstate` as written ("up", "down", "unknown", ...). */
   operState?: string;
   carrier?: boolean;
@@ -207,19 +210,20 @@ export interface HostCounters {
 /** The calling process. */
 export interface ProcessCounters {
   pid: number;
-  cpuUserSeconds: number;
-  cpuSystemSeconds: number;
-  residentBytes: number;
-  virtualBytes: number;
+  /** The figures of `/proc/self/stat`: each absent when its field is missing or not a number. */
+  cpuUserSeconds?: number;
+  cpuSystemSeconds?: number;
+  residentBytes?: number;
+  virtualBytes?: number;
   /** The data segment (`VmData` of `/proc/self/status`), which prom-client reports as the heap. */
   dataBytes?: number;
-  threads: number;
+  threads?: number;
   /** Entries of `/proc/self/fd`. */
   openFds?: number;
   /** The soft limit of open descriptors; Infinity when unlimited. */
   maxFds?: number;
   /** Seconds since the Unix epoch. */
-  startTime: number;
+  startTime?: number;
   /** `/proc/self/io` read_bytes and write_bytes, where readable. */
   readBytes?: number;
   writtenBytes?: number;
@@ -240,7 +244,26 @@ export interface ProcessEntry {
   startTime: number;
 }
 
-/** The record: one property per group asked for, in this order. */
+/**
+ * A source of a group that gave no figures: it could not be read, or its text
+ * is not in its format. A figure the machine does not have (no swap, no
+ * control group) is absent, and no failure.
+ */
+export interface CounterFailure {
+  group: CounterGroup;
+  /** The failed call's errno name ("ENOENT", "EACCES", "EMFILE"), or "EPARSE": read, but not in its format. */
+  code: string;
+  /** The file ("/proc/stat", "/sys/class/net"), or the system call ("uname", "clock_gettime"). */
+  path: string;
+}
+
+/** Seconds each group asked for took to read; a group not asked for is absent. */
+export type CounterDurations = { [G in CounterGroup]?: number };
+
+/**
+ * The record: one property per group asked for, in this order, then
+ * `failures` and `durations`.
+ */
 export interface Counters {
   cpu?: CpuCounters;
   memory?: MemoryCounters;
@@ -252,6 +275,9 @@ export interface Counters {
   host?: HostCounters;
   process?: ProcessCounters;
   processes?: ProcessEntry[];
+  /** The sources that failed, in the order of the groups; empty when none did. */
+  failures: CounterFailure[];
+  durations: CounterDurations;
 }
 
 export interface ReadCountersOptions {

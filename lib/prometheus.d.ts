@@ -44,7 +44,8 @@ export declare const defaultExclusions: Readonly<{
 export declare function metrics(options?: PrometheusOptions): Promise<string>;
 
 /** The exposition text of a counters record already read. */
-export declare function render(counters: Counters, options?: PrometheusOptions): string;
+// A record without `failures` is written as one whose every source was read.
+export declare function render(counters: Counters | Omit<Counters, 'failures' | 'durations'>, options?: PrometheusOptions): string;
 
 /** What register() needs of a prom-client Registry. */
 export interface RegistryLike {

@@ -48,6 +48,13 @@ function labelSet(pairs) {
 
 const NO_LABELS = labelSet([]);
 
+const COLLECTOR_LABELS = new Map();
+function collectorLabels(name) {
+  let set = COLLECTOR_LABELS.get(name);
+  if (set === undefined) COLLECTOR_LABELS.set(name, (set = labelSet(['collector', name])));
+  return set;
+}
+
 // A sample value: Go's float syntax for the infinities and NaN, a boolean
 // as 1 or 0.
 function number(v) {
@@ -229,7 +236,7 @@ const CGROUP_FAMILIES = [
 const PROCESS_FAMILIES = [
   ['process_cpu_user_seconds_total', 'counter', 'User CPU time spent by the process, in seconds.', (p) => p.cpuUserSeconds],
   ['process_cpu_system_seconds_total', 'counter', 'System CPU time spent by the process, in seconds.', (p) => p.cpuSystemSeconds],
-  ['process_cpu_seconds_total', 'counter', 'User and system CPU time spent by the process, in seconds.', (p) => p.cpuUserSeconds + p.cpuSystemSeconds],
+  ['process_cpu_seconds_total', 'counter', 'User and system CPU time spent by the process, in seconds.', (p) => (p.cpuUserSeconds === undefined || p.cpuSystemSeconds === undefined ? undefined : p.cpuUserSeconds + p.cpuSystemSeconds)],
   ['process_start_time_seconds', 'gauge', 'When the process started, in seconds since the Unix epoch.', (p) => p.startTime],
   ['process_resident_memory_bytes', 'gauge', 'Resident memory of the process, in bytes.', (p) => p.residentBytes],
   ['process_virtual_memory_bytes', 'gauge', 'Virtual memory of the process, in bytes.', (p) => p.virtualBytes],
@@ -240,6 +247,42 @@ const PROCESS_FAMILIES = [
 
 function finite(v) {
   return Number.isFinite(v) ? v : undefined;
+}
+
+// The collectors, as the node exporter names those that write the same
+// families (names of our own for the control group and the process), by
+// name: the group whose families each writes, and the sources whose failure
+// fails it (any of the group's when none are named). A collector that
+// failed writes none of its families and node_scrape_collector_success 0;
+// the rest of the scrape is written, as the node exporter does.
+const COLLECTORS = [
+  ['container', 'cgroup'],
+  ['cpu', 'cpu', ['/proc/stat']],
+  ['diskstats', 'disks'],
+  ['filesystem', 'filesystems'],
+  ['loadavg', 'cpu', ['/proc/loadavg']],
+  ['meminfo', 'memory'],
+  // The interfaces are those of /proc/net/dev: without it there is none to
+  // give a state.
+  ['netclass', 'network', ['/proc/net/dev', '/sys/class/net']],
+  ['netdev', 'network', ['/proc/net/dev']],
+  ['process', 'process'],
+  ['stat', 'cpu', ['/proc/stat']],
+  ['time', 'host', ['clock_gettime']],
+  ['uname', 'host', ['uname']],
+];
+
+// Each collector whose group the record holds: whether it succeeded, and
+// the seconds its group took to read.
+function collectorStatus(c, o) {
+  const failures = c.failures ?? [];
+  const status = new Map();
+  for (const [name, group, sources] of COLLECTORS) {
+    if (c[group] === undefined || (group === 'process' && !o.process)) continue;
+    const failed = failures.some((f) => f.group === group && (sources === undefined || sources.includes(f.path)));
+    status.set(name, { ok: !failed, seconds: c.durations?.[group] });
+  }
+  return status;
 }
 
 // node_memory_<Field>: the kernel's name with "(x)" written "_x", then
@@ -322,10 +365,14 @@ function distinct(entries, keyOf, pairsOf) {
 // Writes every family of the record into the sink.
 function collect(c, o, sink) {
   rotateLabelCache();
+  const status = collectorStatus(c, o);
+  const ok = (collector) => status.get(collector)?.ok === true;
   const cpu = c.cpu;
-  if (cpu) {
+  if (cpu && ok('stat')) {
     scalar(sink, 'node_boot_time_seconds', 'gauge', 'When the system booted, in seconds since the Unix epoch.', cpu.bootTime);
     scalar(sink, 'node_context_switches_total', 'counter', 'Context switches since boot.', cpu.contextSwitches);
+  }
+  if (cpu && ok('cpu')) {
     sink.family('node_cpu_guest_seconds_total', 'counter', 'Seconds the CPUs spent running guests, by mode.');
     for (const s of cpu.cpus) {
       const sets = cpuModeLabels(s.cpu).guest;
@@ -337,7 +384,7 @@ function collect(c, o, sink) {
       for (let m = 0; m < CPU_MODES.length; m++) sink.sample(s[CPU_MODES[m]], sets[m]);
     }
   }
-  if (c.disks) {
+  if (c.disks && ok('diskstats')) {
     const [disks, labels] = distinct(
       c.disks.filter((d) => !excludes(o.diskDevicesExclude, d.device)),
       (d) => `disk\0${d.device}`,
@@ -348,7 +395,7 @@ function collect(c, o, sink) {
     for (const d of disks) sink.sample(1, diskInfoLabels(d));
     listFamilies(sink, DISK_FAMILIES_AFTER_INFO, disks, labels);
   }
-  if (c.filesystems) {
+  if (c.filesystems && ok('filesystem')) {
     const [mounts, labels] = distinct(
       c.filesystems.filter((f) => !excludes(o.mountPointsExclude, f.mountPoint) && !excludes(o.fsTypesExclude, f.fsType)),
       (f) => `fs\0${f.device}\0${f.fsType}\0${f.mountPoint}`,
@@ -356,27 +403,30 @@ function collect(c, o, sink) {
     );
     listFamilies(sink, FILESYSTEM_FAMILIES, mounts, labels);
   }
-  if (cpu) {
+  if (cpu && ok('stat')) {
     scalar(sink, 'node_forks_total', 'counter', 'Processes and threads created since boot.', cpu.forks);
     scalar(sink, 'node_intr_total', 'counter', 'Interrupts serviced since boot.', cpu.interrupts);
+  }
+  if (cpu && ok('loadavg')) {
     scalar(sink, 'node_load1', 'gauge', 'Load average over 1 minute.', cpu.load1);
     scalar(sink, 'node_load15', 'gauge', 'Load average over 15 minutes.', cpu.load15);
     scalar(sink, 'node_load5', 'gauge', 'Load average over 5 minutes.', cpu.load5);
   }
-  if (c.memory) {
+  if (c.memory && ok('meminfo')) {
     for (const field of Object.keys(c.memory)) {
       const name = memoryName(field);
       scalar(sink, name, 'gauge', `Memory information field ${field.replace(/[\\\n]/g, '_')}.`, c.memory[field]);
     }
   }
   if (c.network) {
+    // A failed collector lists no interface, so writes no family.
     const [counted, countedLabels] = distinct(
-      c.network.filter((n) => !excludes(o.netDevicesExclude, n.device)),
+      ok('netdev') ? c.network.filter((n) => !excludes(o.netDevicesExclude, n.device)) : [],
       (n) => `net\0${n.device}`,
       (n) => ['device', n.device],
     );
     const [classed, classedLabels] = distinct(
-      c.network.filter((n) => !excludes(o.netClassDevicesExclude, n.device)),
+      ok('netclass') ? c.network.filter((n) => !excludes(o.netClassDevicesExclude, n.device)) : [],
       (n) => `net\0${n.device}`,
       (n) => ['device', n.device],
     );
@@ -390,13 +440,20 @@ function collect(c, o, sink) {
     listFamilies(sink, NETDEV_FAMILIES.slice(8), counted, countedLabels);
     listFamilies(sink, NETCLASS_FAMILIES.slice(3), classed, classedLabels);
   }
-  if (cpu) {
+  if (cpu && ok('stat')) {
     scalar(sink, 'node_procs_blocked', 'gauge', 'Processes blocked waiting for I/O.', cpu.procsBlocked);
     scalar(sink, 'node_procs_running', 'gauge', 'Processes in runnable state.', cpu.procsRunning);
   }
+  // The node exporter's own help texts, so that its dashboards read alike.
+  sink.family('node_scrape_collector_duration_seconds', 'gauge', 'node_exporter: Duration of a collector scrape.');
+  for (const [name, { seconds }] of status) sink.sample(seconds, collectorLabels(name));
+  sink.family('node_scrape_collector_success', 'gauge', 'node_exporter: Whether a collector succeeded.');
+  for (const [name, { ok: succeeded }] of status) sink.sample(succeeded, collectorLabels(name));
   const host = c.host;
-  if (host) {
+  if (host && ok('time')) {
     scalar(sink, 'node_time_seconds', 'gauge', 'The system time, in seconds since the Unix epoch.', host.time);
+  }
+  if (host && ok('uname')) {
     sink.family('node_uname_info', 'gauge', 'What uname(2) tells, in labels; the value is always 1.');
     sink.sample(
       1,
@@ -411,14 +468,14 @@ function collect(c, o, sink) {
     );
   }
   const g = c.cgroup;
-  if (g) {
+  if (g && ok('container')) {
     const labels = labelSet(['id', g.path]);
     for (const [name, type, help, field, limit] of CGROUP_FAMILIES) {
       sink.family(name, type, help);
       sink.sample(limit ? finite(g[field]) : g[field], labels);
     }
   }
-  if (c.process && o.process) {
+  if (c.process && o.process && ok('process')) {
     listFamilies(sink, PROCESS_FAMILIES, [c.process], [NO_LABELS]);
   }
 }

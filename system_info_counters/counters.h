@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/os.h"
+#include "platform/source.h"
 #include "platform/stat.h"
 #include "record.h"
 
@@ -46,6 +48,28 @@ class Groups {
 // The group called `name`; nothing for any other text.
 std::optional<Group> group_named(std::string_view name);
 
+// The code of a source whose text is not in its format.
+inline constexpr std::string_view kMalformed = "EPARSE";
+
+// The sources of one group that gave no figures, noted as the group is
+// read: each group of a concurrent gathering keeps its own.
+class Failures {
+ public:
+  explicit Failures(Group group) : group_(group) {}
+  // Notes `path` (relative to the root, as the seam takes it; written
+  // absolute) unless `source` says it was read.
+  void note(std::string_view path, const platform::Source& source);
+  // A system call that failed with `error`.
+  void note_call(std::string_view call, int error);
+  const std::vector<Failure>& list() const { return list_; }
+  std::vector<Failure>& list() { return list_; }
+
+ private:
+  void add(std::string code, std::string path);
+  Group group_;
+  std::vector<Failure> list_;
+};
+
 struct Options {
   // How long a network file system's statvfs may take.
   std::chrono::milliseconds filesystem_timeout{1000};
@@ -63,17 +87,49 @@ enum class Gathering : std::uint8_t { sequential, concurrent };
 Counters read_counters(const platform::Os& os, Groups groups, const Options& options,
                        Gathering gathering = Gathering::sequential);
 
-// One group each.
-CpuCounters read_cpu(const platform::Os& os, const platform::StatFigures& stat);
-MemoryCounters read_memory(const platform::Os& os);
+// One group each, noting in `failures` the sources that gave nothing (the
+// forms without it drop them). `stat` is /proc/stat, read by the caller.
+CpuCounters read_cpu(const platform::Os& os, const platform::StatFigures& stat, Failures& failures);
+MemoryCounters read_memory(const platform::Os& os, Failures& failures);
 std::optional<CgroupCounters> read_cgroup(const platform::Os& os);
-std::vector<FilesystemCounters> read_filesystems(const platform::Os& os, const Options& options);
-std::vector<DiskCounters> read_disks(const platform::Os& os);
-std::vector<NetworkCounters> read_network(const platform::Os& os);
-HostCounters read_host(const platform::Os& os);
+std::vector<FilesystemCounters> read_filesystems(const platform::Os& os, const Options& options,
+                                                 Failures& failures);
+std::vector<DiskCounters> read_disks(const platform::Os& os, Failures& failures);
+std::vector<NetworkCounters> read_network(const platform::Os& os, Failures& failures);
+HostCounters read_host(const platform::Os& os, Failures& failures);
 // `boot_time`: seconds since the epoch, for the start times.
-ProcessCounters read_process(const platform::Os& os, double boot_time);
+ProcessCounters read_process(const platform::Os& os, double boot_time, Failures& failures);
 std::vector<ProcessEntry> read_processes(const platform::Os& os, double boot_time);
+
+inline CpuCounters read_cpu(const platform::Os& os, const platform::StatFigures& stat) {
+  Failures dropped(Group::cpu);
+  return read_cpu(os, stat, dropped);
+}
+inline MemoryCounters read_memory(const platform::Os& os) {
+  Failures dropped(Group::memory);
+  return read_memory(os, dropped);
+}
+inline std::vector<FilesystemCounters> read_filesystems(const platform::Os& os,
+                                                        const Options& options) {
+  Failures dropped(Group::filesystems);
+  return read_filesystems(os, options, dropped);
+}
+inline std::vector<DiskCounters> read_disks(const platform::Os& os) {
+  Failures dropped(Group::disks);
+  return read_disks(os, dropped);
+}
+inline std::vector<NetworkCounters> read_network(const platform::Os& os) {
+  Failures dropped(Group::network);
+  return read_network(os, dropped);
+}
+inline HostCounters read_host(const platform::Os& os) {
+  Failures dropped(Group::host);
+  return read_host(os, dropped);
+}
+inline ProcessCounters read_process(const platform::Os& os, double boot_time) {
+  Failures dropped(Group::process);
+  return read_process(os, boot_time, dropped);
+}
 
 // Clock ticks (USER_HZ) of /proc/<pid>/stat and /proc/stat per second:
 // sysconf(_SC_CLK_TCK), 100 (Linux's value on every architecture) when it

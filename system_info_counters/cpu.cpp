@@ -5,13 +5,14 @@
 #include "platform/stat.h"
 
 namespace system_info_counters {
-CpuCounters read_cpu(const platform::Os& os, const platform::StatFigures& stat) {
+CpuCounters read_cpu(const platform::Os& os, const platform::StatFigures& stat,
+                     Failures& failures) {
   CpuCounters c;
   double hz = ticks_per_second(os);
-  auto s = [hz](std::uint64_t ticks) { return scaled(ticks, hz); };
+  auto s = [hz](const std::optional<std::uint64_t>& ticks) { return scaled(ticks, hz); };
   c.cpus.reserve(stat.processors.size());
   for (const platform::ProcessorLine& p : stat.processors) {
-    const platform::CpuTimes t = p.times();
+    const platform::CpuCounts t = p.counts();
     c.cpus.push_back(CpuSeconds{
         .cpu = static_cast<double>(p.cpu),
         .user = s(t.user),
@@ -26,13 +27,18 @@ CpuCounters read_cpu(const platform::Os& os, const platform::StatFigures& stat) 
         .guestNice = s(t.guest_nice),
     });
   }
-  c.contextSwitches = number(stat.ctxt);
-  c.forks = number(stat.processes);
-  c.interrupts = number(stat.intr);
-  c.procsRunning = number(stat.procs_running);
-  c.procsBlocked = number(stat.procs_blocked);
-  c.bootTime = number(stat.btime);
-  if (std::optional<platform::LoadAverage> load = platform::read_loadavg(os)) {
+  // The counts as the text holds them: a value that is not an unsigned
+  // decimal within 64 bits is absent, never a wrapped number.
+  const platform::StatCounts& counts = stat.checked;
+  c.contextSwitches = number(counts.ctxt);
+  c.forks = number(counts.processes);
+  c.interrupts = number(counts.intr);
+  c.procsRunning = number(counts.procs_running);
+  c.procsBlocked = number(counts.procs_blocked);
+  c.bootTime = number(counts.btime);
+  std::optional<platform::LoadAverage> load;
+  failures.note("proc/loadavg", platform::read_loadavg(os, load));
+  if (load) {
     c.load1 = load->load1;
     c.load5 = load->load5;
     c.load15 = load->load15;

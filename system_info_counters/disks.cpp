@@ -40,9 +40,9 @@ UdevNames udev_names(const platform::Os& os, const platform::Dir& data, std::uin
 
 }  // namespace
 
-std::vector<DiskCounters> read_disks(const platform::Os& os) {
+std::vector<DiskCounters> read_disks(const platform::Os& os, Failures& failures) {
   std::vector<platform::DiskStats> lines;
-  platform::read_diskstats(os, lines);
+  failures.note("proc/diskstats", platform::read_diskstats(os, lines));
   std::vector<DiskCounters> disks;
   disks.reserve(lines.size());
   // Most containers have no udev database: one failed open then.

@@ -31,8 +31,11 @@ void fill(FilesystemCounters& fs, const SpaceAnswer& answer) {
 
 }  // namespace
 
-std::vector<FilesystemCounters> read_filesystems(const platform::Os& os, const Options& options) {
-  std::vector<platform::MountEntry> mounts = platform::read_mounts(os);
+std::vector<FilesystemCounters> read_filesystems(const platform::Os& os, const Options& options,
+                                                 Failures& failures) {
+  platform::Source table;
+  std::vector<platform::MountEntry> mounts = platform::read_mounts(os, table);
+  failures.note("proc/mounts", table);
   std::vector<FilesystemCounters> out;
   out.reserve(mounts.size());
   for (platform::MountEntry& m : mounts) {

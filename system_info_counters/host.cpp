@@ -1,4 +1,5 @@
 // The host group: uname(2), /proc/uptime and the wall clock.
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -16,10 +17,12 @@ std::string field_text(const char (&field)[N]) {
 
 }  // namespace
 
-HostCounters read_host(const platform::Os& os) {
+HostCounters read_host(const platform::Os& os, Failures& failures) {
   HostCounters h;
   struct utsname u {};
-  if (os.uname(&u) == 0) {
+  if (os.uname(&u) != 0) {
+    failures.note_call("uname", errno);
+  } else {
     h.sysname = field_text(u.sysname);
     h.nodename = field_text(u.nodename);
     h.release = field_text(u.release);
@@ -28,10 +31,17 @@ HostCounters read_host(const platform::Os& os) {
     h.domainname = field_text(u.domainname);
   }
   std::string text;
-  if (os.read_file("proc/uptime", text)) h.uptimeSeconds = platform::parse_uptime_seconds(text);
+  if (!os.read_file("proc/uptime", text)) {
+    failures.note("proc/uptime", platform::Source::unreadable_now());
+  } else {
+    h.uptimeSeconds = platform::parse_uptime_seconds(text);
+    if (!h.uptimeSeconds) failures.note("proc/uptime", platform::Source::malformed_text());
+  }
   struct timespec now {};
   if (os.clock_gettime(CLOCK_REALTIME, &now) == 0) {
     h.time = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  } else {
+    failures.note_call("clock_gettime", errno);
   }
   return h;
 }

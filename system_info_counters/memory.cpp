@@ -5,11 +5,11 @@
 
 namespace system_info_counters {
 
-MemoryCounters read_memory(const platform::Os& os) {
+MemoryCounters read_memory(const platform::Os& os, Failures& failures) {
   MemoryCounters m;
   std::string text;
   std::vector<platform::MeminfoLine> lines;
-  platform::read_meminfo(os, text, lines);
+  failures.note("proc/meminfo", platform::read_meminfo(os, text, lines));
   m.entries.reserve(lines.size());
   for (const platform::MeminfoLine& line : lines) {
     double value = static_cast<double>(line.value);

@@ -13,12 +13,17 @@ constexpr double kBytesPerMegabit = 125'000;
 
 }  // namespace
 
-std::vector<NetworkCounters> read_network(const platform::Os& os) {
+std::vector<NetworkCounters> read_network(const platform::Os& os, Failures& failures) {
   std::vector<platform::NetDevCounters> lines;
-  platform::read_net_dev(os, lines);
+  failures.note("proc/net/dev", platform::read_net_dev(os, lines));
   std::vector<NetworkCounters> out;
   out.reserve(lines.size());
   platform::Dir net = lines.empty() ? platform::Dir{} : os.open_dir("sys/class/net");
+  // Without the directory no interface's state is known: each is left
+  // absent (no "down" said of an interface that may well be up).
+  if (!lines.empty() && !net.is_open()) {
+    failures.note("sys/class/net", platform::Source::unreadable_now());
+  }
   std::string text;
   for (platform::NetDevCounters& c : lines) {
     platform::LinkState link = platform::read_link_state(os, net, c.device, text);
@@ -27,7 +32,7 @@ std::vector<NetworkCounters> read_network(const platform::Os& os) {
     auto d = [](std::uint64_t n) { return number(n); };
     out.push_back(NetworkCounters{
         .device = std::move(c.device),
-        .up = link.operstate == "up",
+        .up = link.operstate ? std::optional<bool>(*link.operstate == "up") : std::nullopt,
         .operState = std::move(link.operstate),
         .carrier = link.carrier,
         .mtu = number(link.mtu),

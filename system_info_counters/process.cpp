@@ -17,9 +17,11 @@
 namespace system_info_counters {
 namespace {
 
-double page_size(const platform::Os& os) {
+// Nothing when sysconf does not say: a resident size is then unknown, not 0.
+std::optional<double> page_size(const platform::Os& os) {
   long page = os.sysconf(_SC_PAGESIZE);
-  return page > 0 ? static_cast<double>(page) : 0;
+  if (page <= 0) return std::nullopt;
+  return static_cast<double>(page);
 }
 
 // The descriptors of proc/self/fd, less the one the listing itself holds
@@ -38,19 +40,26 @@ std::optional<double> open_fds(const platform::Os& os) {
 
 }  // namespace
 
-ProcessCounters read_process(const platform::Os& os, double boot_time) {
+ProcessCounters read_process(const platform::Os& os, double boot_time, Failures& failures) {
   ProcessCounters p;
   p.pid = number(static_cast<std::uint64_t>(os.getpid()));
   std::string text;
   double hz = ticks_per_second(os);
-  if (os.read_file("proc/self/stat", text)) {
-    if (std::optional<platform::PidStat> stat = platform::parse_pid_stat(text)) {
-      p.cpuUserSeconds = number(stat->user_ticks) / hz;
-      p.cpuSystemSeconds = number(stat->system_ticks) / hz;
-      p.residentBytes = number(stat->resident_pages) * page_size(os);
-      p.virtualBytes = number(stat->virtual_bytes);
-      p.threads = number(stat->threads.value_or(0));
-      p.startTime = boot_time + number(stat->start_ticks) / hz;
+  if (!os.read_file("proc/self/stat", text)) {
+    failures.note("proc/self/stat", platform::Source::unreadable_now());
+  } else {
+    std::optional<platform::PidStat> stat = platform::parse_pid_stat(text);
+    if (!stat) failures.note("proc/self/stat", platform::Source::malformed_text());
+    if (stat) {
+      // Each figure as the text holds it, or absent.
+      const platform::PidStat::Checked& f = stat->checked;
+      p.cpuUserSeconds = scaled(f.user_ticks, hz);
+      p.cpuSystemSeconds = scaled(f.system_ticks, hz);
+      std::optional<double> page = f.resident_pages ? page_size(os) : std::nullopt;
+      if (page) p.residentBytes = number(*f.resident_pages) * *page;
+      p.virtualBytes = number(f.virtual_bytes);
+      p.threads = number(stat->threads);
+      if (f.start_ticks) p.startTime = boot_time + number(*f.start_ticks) / hz;
     }
   }
   // The data segment, which prom-client reports as the process's heap.

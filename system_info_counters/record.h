@@ -17,10 +17,11 @@ namespace system_info_counters {
 
 using system_info_node::field;
 
+// A mode's seconds are absent when the line lacks its counter or the
+// counter is not a number.
 struct CpuSeconds {
   double cpu = 0;
-  double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0,
-         steal = 0, guest = 0, guestNice = 0;
+  std::optional<double> user, nice, system, idle, iowait, irq, softirq, steal, guest, guestNice;
 
   using CountersRecord = void;
   static constexpr auto fields() {
@@ -167,9 +168,11 @@ struct DiskCounters {
   }
 };
 
+// `up`: the operational state is "up"; absent with the state itself when
+// it cannot be read.
 struct NetworkCounters {
   std::string device;
-  bool up = false;
+  std::optional<bool> up;
   std::optional<std::string> operState;
   std::optional<bool> carrier;
   std::optional<double> mtu, speedBytes;
@@ -227,13 +230,15 @@ struct HostCounters {
   }
 };
 
+// A figure of /proc/self/stat is absent when its field is missing or not a
+// number.
 struct ProcessCounters {
   double pid = 0;
-  double cpuUserSeconds = 0, cpuSystemSeconds = 0, residentBytes = 0, virtualBytes = 0;
+  std::optional<double> cpuUserSeconds, cpuSystemSeconds, residentBytes, virtualBytes;
   std::optional<double> dataBytes;
-  double threads = 0;
+  std::optional<double> threads;
   std::optional<double> openFds, maxFds;
-  double startTime = 0;
+  std::optional<double> startTime;
   std::optional<double> readBytes, writtenBytes;
 
   using CountersRecord = void;
@@ -278,8 +283,49 @@ struct ProcessEntry {
   }
 };
 
+// A source of a group that gave no figures: it could not be read, or its
+// text is not in its format. A figure this machine does not have is no
+// failure; it is only absent.
+struct Failure {
+  std::string group;  // the group's name: "cpu", "network", ...
+  std::string code;   // the failed call's errno name ("ENOENT", "EMFILE"), or "EPARSE"
+  std::string path;   // the file ("/proc/stat"), or the system call ("uname")
+
+  using CountersRecord = void;
+  static constexpr auto fields() {
+    return std::tuple{
+        field("group", &Failure::group),
+        field("code", &Failure::code),
+        field("path", &Failure::path),
+    };
+  }
+};
+
+// The seconds each group asked for took to gather, by the steady clock;
+// absent for a group not asked for.
+struct GroupSeconds {
+  std::optional<double> cpu, memory, cgroup, filesystems, disks, network, host, process, processes;
+
+  using CountersRecord = void;
+  static constexpr auto fields() {
+    using S = GroupSeconds;
+    return std::tuple{
+        field("cpu", &S::cpu),
+        field("memory", &S::memory),
+        field("cgroup", &S::cgroup),
+        field("filesystems", &S::filesystems),
+        field("disks", &S::disks),
+        field("network", &S::network),
+        field("host", &S::host),
+        field("process", &S::process),
+        field("processes", &S::processes),
+    };
+  }
+};
+
 // One property per group asked for, in this order; `cgroup` holds nothing
-// (null) when the process's control group cannot be found.
+// (null) when the process's control group cannot be found. Then `failures`,
+// the sources that failed, in the order of the groups, and `durations`.
 struct Counters {
   std::optional<CpuCounters> cpu;
   std::optional<MemoryCounters> memory;
@@ -290,6 +336,8 @@ struct Counters {
   std::optional<HostCounters> host;
   std::optional<ProcessCounters> process;
   std::optional<std::vector<ProcessEntry>> processes;
+  std::vector<Failure> failures;
+  GroupSeconds durations;
 
   using CountersRecord = void;
   static constexpr auto fields() {
@@ -304,6 +352,8 @@ struct Counters {
         field("host", &C::host),
         field("process", &C::process),
         field("processes", &C::processes),
+        field("failures", &C::failures),
+        field("durations", &C::durations),
     };
   }
 };

@@ -192,6 +192,7 @@ std::string errno_name(int error) {
       {EHOSTUNREACH, "EHOSTUNREACH"}, {ESTALE, "ESTALE"},     {EREMOTEIO, "EREMOTEIO"},
       {ENOTSUP, "ENOTSUP"},       {ECONNRESET, "ECONNRESET"}, {ENETDOWN, "ENETDOWN"},
       {ENETUNREACH, "ENETUNREACH"}, {ENOKEY, "ENOKEY"},       {EKEYEXPIRED, "EKEYEXPIRED"},
+      {EMFILE, "EMFILE"},         {ENFILE, "ENFILE"},         {EFBIG, "EFBIG"},
   };
   for (const auto& [value, name] : kNames) {
     if (value == error) return std::string(name);

@@ -51,13 +51,15 @@ std::vector<DiskStats> parse_diskstats(std::string_view text) {
   return disks;
 }
 
-void read_diskstats(const Os& os, std::vector<DiskStats>& out) {
+Source read_diskstats(const Os& os, std::vector<DiskStats>& out) {
   std::string text;
   if (!os.read_file("proc/diskstats", text)) {
+    Source failed = Source::unreadable_now();
     out.clear();
-    return;
+    return failed;
   }
   out = parse_diskstats(text);
+  return out.empty() && !trim(text).empty() ? Source::malformed_text() : Source::read_ok();
 }
 
 }  // namespace platform

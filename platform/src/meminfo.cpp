@@ -64,13 +64,14 @@ bool read_meminfo_text(const Os& os, std::string& text) {
   return false;
 }
 
-bool read_meminfo(const Os& os, std::string& text, std::vector<MeminfoLine>& out) {
-  if (!read_meminfo_text(os, text)) {
+Source read_meminfo(const Os& os, std::string& text, std::vector<MeminfoLine>& out) {
+  if (!os.read_file("proc/meminfo", text)) {
+    Source failed = Source::unreadable_now();
     out.clear();
-    return false;
+    return failed;
   }
   parse_meminfo(text, out);
-  return true;
+  return out.empty() ? Source::malformed_text() : Source::read_ok();
 }
 
 std::optional<std::uint64_t> meminfo_value(std::span<const MeminfoLine> lines,

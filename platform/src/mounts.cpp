@@ -77,15 +77,24 @@ std::optional<MountEntry> parse_mounts_line(std::string_view line) {
 }
 
 std::vector<MountEntry> read_mounts(const Os& os) {
+  Source ignored;
+  return read_mounts(os, ignored);
+}
+
+std::vector<MountEntry> read_mounts(const Os& os, Source& source) {
   thread_local std::string text;
   std::vector<MountEntry> mounts;
-  if (!os.read_file("proc/mounts", text)) return mounts;
+  if (!os.read_file("proc/mounts", text)) {
+    source = Source::unreadable_now();
+    return mounts;
+  }
   std::string_view rest = text;
   while (!rest.empty()) {
     if (std::optional<MountEntry> m = parse_mounts_line(take_line(rest))) {
       mounts.push_back(std::move(*m));
     }
   }
+  source = mounts.empty() && !trim(text).empty() ? Source::malformed_text() : Source::read_ok();
   return mounts;
 }
 

@@ -36,13 +36,24 @@ std::vector<NetDevCounters> parse_net_dev(std::string_view text) {
   return out;
 }
 
-void read_net_dev(const Os& os, std::vector<NetDevCounters>& out) {
+bool has_net_dev_header(std::string_view text) {
+  return trim_start(take_line(text)).starts_with("Inter-|") &&
+         trim_start(take_line(text)).starts_with("face |");
+}
+
+Source read_net_dev(const Os& os, std::vector<NetDevCounters>& out) {
   std::string text;
   if (!os.read_file("proc/net/dev", text)) {
+    Source failed = Source::unreadable_now();
     out.clear();
-    return;
+    return failed;
+  }
+  if (!has_net_dev_header(text)) {
+    out.clear();
+    return Source::malformed_text();
   }
   out = parse_net_dev(text);
+  return Source::read_ok();
 }
 
 }  // namespace platform

@@ -28,7 +28,10 @@ constexpr std::size_t kFirstRead = 4096;
 // Copies `a` and `b` into `out` as one NUL-terminated path; false when it
 // does not fit.
 bool join(std::string_view a, std::string_view b, char (&out)[PATH_MAX]) {
-  if (a.size() + b.size() + 1 > sizeof out) return false;
+  if (a.size() + b.size() + 1 > sizeof out) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   // memcpy must not be given the null data of an empty view.
   if (!a.empty()) std::memcpy(out, a.data(), a.size());
   if (!b.empty()) std::memcpy(out + a.size(), b.data(), b.size());
@@ -45,14 +48,17 @@ int open_retrying(int at, const char* path, int flags) {
 }
 
 // The one routine that reads a kernel file: from the open descriptor `fd`
-// (closed here) to end of file into `out`, capacity reused.
+// (closed here) to end of file into `out`, capacity reused. On failure errno
+// is that of the failed read (EFBIG past the size cap), whatever close does.
 bool read_to_end(int fd, std::string& out) {
   std::size_t size = 0;
   bool ok = true;
+  int error = 0;
   for (;;) {
     if (out.size() == size) {
       if (size >= kMaxFileSize) {
         ok = false;
+        error = EFBIG;
         break;
       }
       // resize_and_overwrite would spare the zero-fill, but the fill of a
@@ -63,6 +69,7 @@ bool read_to_end(int fd, std::string& out) {
     if (n < 0) {
       if (errno == EINTR) continue;
       ok = false;
+      error = errno;
       break;
     }
     if (n == 0) break;
@@ -70,6 +77,7 @@ bool read_to_end(int fd, std::string& out) {
   }
   ::close(fd);
   out.resize(ok ? size : 0);
+  if (!ok) errno = error;
   return ok;
 }
 
@@ -112,7 +120,11 @@ bool LiveOs::read_file(std::string_view path, std::string& out) const {
 bool LiveOs::read_file_at(const Dir& dir, std::string_view name, std::string& out) const {
   out.clear();
   char relative[PATH_MAX];
-  if (!dir.is_open() || !join(name, {}, relative)) return false;
+  if (!dir.is_open()) {
+    errno = EBADF;
+    return false;
+  }
+  if (!join(name, {}, relative)) return false;
   int fd = open_retrying(dir.fd(), relative, O_RDONLY);
   if (fd < 0) return false;
   return read_to_end(fd, out);
@@ -128,7 +140,11 @@ Dir LiveOs::open_dir(std::string_view path) const {
 
 Dir LiveOs::open_dir_at(const Dir& dir, std::string_view name) const {
   char relative[PATH_MAX];
-  if (!dir.is_open() || !join(name, {}, relative)) return {};
+  if (!dir.is_open()) {
+    errno = EBADF;
+    return {};
+  }
+  if (!join(name, {}, relative)) return {};
   int fd = open_retrying(dir.fd(), relative, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return {};
   return Dir(fd);

@@ -35,13 +35,16 @@ std::optional<PidStat> parse_pid_stat(std::string_view text) {
         stat.state = word;
         break;
       case kUserTime:
-        stat.user_ticks = parse_u64(word).value_or(0);
+        stat.checked.user_ticks = parse_u64(word);
+        stat.user_ticks = stat.checked.user_ticks.value_or(0);
         break;
       case kSystemTime:
-        stat.system_ticks = parse_u64(word).value_or(0);
+        stat.checked.system_ticks = parse_u64(word);
+        stat.system_ticks = stat.checked.system_ticks.value_or(0);
         break;
       case kVirtual:
-        stat.virtual_bytes = parse_u64(word).value_or(0);
+        stat.checked.virtual_bytes = parse_u64(word);
+        stat.virtual_bytes = stat.checked.virtual_bytes.value_or(0);
         break;
       case kParent:
         if (auto ppid = parse_u64(word); ppid && *ppid != 0 && *ppid <= UINT32_MAX) {
@@ -52,10 +55,12 @@ std::optional<PidStat> parse_pid_stat(std::string_view text) {
         stat.threads = parse_u64(word);
         break;
       case kStartTime:
-        stat.start_ticks = parse_u64(word).value_or(0);
+        stat.checked.start_ticks = parse_u64(word);
+        stat.start_ticks = stat.checked.start_ticks.value_or(0);
         break;
       case kResident:
-        stat.resident_pages = parse_u64(word).value_or(0);
+        stat.checked.resident_pages = parse_u64(word);
+        stat.resident_pages = stat.checked.resident_pages.value_or(0);
         break;
       default:
         break;

@@ -22,6 +22,21 @@ CpuTimes parse_cpu_times(std::string_view line) {
   return t;
 }
 
+CpuCounts parse_cpu_counts(std::string_view line) {
+  static constexpr std::optional<std::uint64_t> CpuCounts::*kCounters[] = {
+      &CpuCounts::user,    &CpuCounts::nice,  &CpuCounts::system,  &CpuCounts::idle,
+      &CpuCounts::iowait,  &CpuCounts::irq,   &CpuCounts::softirq, &CpuCounts::steal,
+      &CpuCounts::guest,   &CpuCounts::guest_nice};
+  CpuCounts c;
+  take_word(line);  // the name
+  for (auto counter : kCounters) {
+    std::string_view piece = take_word(line);
+    if (piece.empty()) break;
+    c.*counter = parse_u64(piece);
+  }
+  return c;
+}
+
 namespace {
 
 // The number of a per-processor line's name ("cpu12" is 12).
@@ -33,17 +48,27 @@ std::optional<std::uint32_t> processor_number(std::string_view line) {
   return static_cast<std::uint32_t>(*n);
 }
 
-// The counter that `line`'s key names, or nullptr.
-std::optional<std::uint64_t>* counter_of(StatFigures& f, std::string_view line) {
+// A keyed line's count, folded and read strictly.
+struct Counter {
+  std::optional<std::uint64_t> StatFigures::*folded;
+  std::optional<std::uint64_t> StatCounts::*checked;
+};
+
+// The counter that `line`'s key names, or nothing.
+std::optional<Counter> counter_of(std::string_view line) {
   // The boot time has always been found by the line's beginning alone.
-  if (line.starts_with("btime")) return &f.btime;
+  if (line.starts_with("btime")) return Counter{&StatFigures::btime, &StatCounts::btime};
   std::string_view key = take_word(line);
-  if (key == "intr") return &f.intr;
-  if (key == "ctxt") return &f.ctxt;
-  if (key == "processes") return &f.processes;
-  if (key == "procs_running") return &f.procs_running;
-  if (key == "procs_blocked") return &f.procs_blocked;
-  return nullptr;
+  if (key == "intr") return Counter{&StatFigures::intr, &StatCounts::intr};
+  if (key == "ctxt") return Counter{&StatFigures::ctxt, &StatCounts::ctxt};
+  if (key == "processes") return Counter{&StatFigures::processes, &StatCounts::processes};
+  if (key == "procs_running") {
+    return Counter{&StatFigures::procs_running, &StatCounts::procs_running};
+  }
+  if (key == "procs_blocked") {
+    return Counter{&StatFigures::procs_blocked, &StatCounts::procs_blocked};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -66,9 +91,11 @@ void parse_stat(std::string_view text, StatFigures& figures) {
   }
   // The line that ended the processor lines is looked at too.
   for (;;) {
-    if (std::optional<std::uint64_t>* counter = counter_of(figures, line); counter && !*counter) {
+    if (std::optional<Counter> counter = counter_of(line); counter && !(figures.*counter->folded)) {
       take_word(line);  // the key itself
-      *counter = fold_decimal(take_word(line));
+      std::string_view piece = take_word(line);
+      figures.*counter->folded = fold_decimal(piece);
+      figures.checked.*counter->checked = parse_u64(piece);
     }
     if (text.empty()) break;
     line = take_line(text);
@@ -81,13 +108,14 @@ StatFigures parse_stat(std::string_view text) {
   return figures;
 }
 
-bool read_stat(const Os& os, std::string& text, StatFigures& out) {
+Source read_stat(const Os& os, std::string& text, StatFigures& out) {
   if (!os.read_file("proc/stat", text)) {
+    Source failed = Source::unreadable_now();
     parse_stat({}, out);
-    return false;
+    return failed;
   }
   parse_stat(text, out);
-  return true;
+  return out.total ? Source::read_ok() : Source::malformed_text();
 }
 
 std::uint64_t boot_time(const Os& os) {
@@ -96,13 +124,17 @@ std::uint64_t boot_time(const Os& os) {
   thread_local StatFigures figures;
   read_stat(os, text, figures);
   if (figures.btime) return *figures.btime;
+  return boot_time_from_clocks(os).value_or(0);
+}
+
+std::optional<std::uint64_t> boot_time_from_clocks(const Os& os) {
   // Without btime, the boot instant is now less the time since boot.
   // CLOCK_BOOTTIME, unlike CLOCK_MONOTONIC, keeps counting while the machine
   // is suspended, so the difference stays the boot instant after a resume.
   struct timespec now {}, since_boot {};
-  if (os.clock_gettime(CLOCK_REALTIME, &now) != 0) return 0;
-  if (os.clock_gettime(CLOCK_BOOTTIME, &since_boot) != 0) return 0;
-  if (now.tv_sec <= since_boot.tv_sec) return 0;
+  if (os.clock_gettime(CLOCK_REALTIME, &now) != 0) return std::nullopt;
+  if (os.clock_gettime(CLOCK_BOOTTIME, &since_boot) != 0) return std::nullopt;
+  if (now.tv_sec <= since_boot.tv_sec) return std::nullopt;
   // Both are signed and now is the larger, so the difference fits unsigned.
   return static_cast<std::uint64_t>(now.tv_sec) - static_cast<std::uint64_t>(since_boot.tv_sec);
 }

@@ -38,6 +38,20 @@ std::optional<double> parse_double(std::string_view text) {
   return value;
 }
 
+std::optional<double> parse_decimal_fraction(std::string_view text) {
+  std::size_t dot = text.find('.');
+  auto digits = [](std::string_view part) {
+    if (part.empty()) return false;
+    for (char c : part) {
+      if (c < '0' || c > '9') return false;
+    }
+    return true;
+  };
+  if (!digits(text.substr(0, dot))) return std::nullopt;
+  if (dot != std::string_view::npos && !digits(text.substr(dot + 1))) return std::nullopt;
+  return parse_double(text);
+}
+
 std::uint64_t clamp_to_u64(double value) {
   if (!(value > 0)) return 0;                               // negative, zero or NaN
   if (value >= 18446744073709551616.0) return UINT64_MAX;  // 2^64

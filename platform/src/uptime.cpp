@@ -11,7 +11,7 @@ std::optional<std::uint64_t> parse_uptime(std::string_view text) {
 }
 
 std::optional<double> parse_uptime_seconds(std::string_view text) {
-  return parse_double(take_word(text));
+  return parse_decimal_fraction(take_word(text));
 }
 
 std::uint64_t uptime(const Os& os) {

@@ -67,9 +67,14 @@ void put(std::string& out, const T& value) {
   }
 }
 
+// The durations differ from run to run: each is checked to be there, then
+// left out of the text.
 std::string text(const sc::Counters& c) {
+  sc::Counters timeless = c;
+  EXPECT_TRUE(timeless.durations.cpu && timeless.durations.process);
+  timeless.durations = {};
   std::string out;
-  put(out, c);
+  put(out, timeless);
   return out;
 }
 
@@ -128,8 +133,12 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     }
     throw std::runtime_error("no interface");
   };
+  // A source that failed is named in the record, with the fake's errno.
+  auto failed = [&](const char* group, const char* path) {
+    c.failures.push_back(sc::Failure{.group = group, .code = "EIO", .path = path});
+  };
   auto forget_state = [](sc::NetworkCounters& n) {
-    n.up = false;
+    n.up.reset();
     n.operState.reset();
     n.carrier.reset();
     n.mtu.reset();
@@ -143,15 +152,18 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     c.cpu->contextSwitches = c.cpu->forks = c.cpu->interrupts = std::nullopt;
     c.cpu->procsRunning = c.cpu->procsBlocked = c.cpu->bootTime = std::nullopt;
     // The process's start time counts from the boot time of a second
-    // reading (boot_time), which succeeds.
+    // reading, which succeeds.
+    failed("cpu", "/proc/stat");
   } else if (event == "read proc/loadavg") {
     c.cpu->load1 = c.cpu->load5 = c.cpu->load15 = std::nullopt;
+    failed("cpu", "/proc/loadavg");
   } else if (event == "call sysconf") {
-    // USER_HZ falls back to Linux's 100, which the fake gives too; the
-    // page size (the third call) has none.
-    if (nth == 3) p.residentBytes = 0;
+    // USER_HZ falls back to Linux's 100, which the fake gives too; without
+    // the page size (the third call) the resident size is unknown.
+    if (nth == 3) p.residentBytes.reset();
   } else if (event == "read proc/meminfo") {
     c.memory->entries.clear();
+    failed("memory", "/proc/meminfo");
   } else if (event == "read proc/self/cgroup" || event == "read proc/self/mountinfo") {
     *c.cgroup = std::nullopt;
   } else if (event == std::string("read ") + kGroupDir + "cpu.stat") {
@@ -179,12 +191,14 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     g.pidsMax = std::nullopt;
   } else if (event == "read proc/mounts") {
     c.filesystems->clear();
+    failed("filesystems", "/proc/mounts");
   } else if (event == "call statvfs") {
     sc::FilesystemCounters& fs = c.filesystems->at(0);
     fs.sizeBytes = fs.freeBytes = fs.availableBytes = fs.files = fs.filesFree = std::nullopt;
     fs.error = "EIO";
   } else if (event == "read proc/diskstats") {
     c.disks->clear();
+    failed("disks", "/proc/diskstats");
   } else if (event == "open run/udev/data") {
     for (sc::DiskCounters& d : *c.disks) forget_udev(d);
   } else if (event.starts_with("read run/udev/data/b")) {
@@ -197,8 +211,10 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     }
   } else if (event == "read proc/net/dev") {
     c.network->clear();
+    failed("network", "/proc/net/dev");
   } else if (event == "open sys/class/net") {
     each_interface(forget_state);
+    failed("network", "/sys/class/net");
   } else if (event == "open sys/class/net/lo") {
     forget_state(interface("lo"));
   } else if (event == "open sys/class/net/eth0") {
@@ -210,7 +226,7 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     sc::NetworkCounters& n = interface(device.c_str());
     if (attribute == "operstate") {
       n.operState.reset();
-      n.up = false;
+      n.up.reset();
     } else if (attribute == "carrier") {
       n.carrier.reset();
     } else if (attribute == "mtu") {
@@ -224,13 +240,17 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     }
   } else if (event == "call uname") {
     c.host->sysname = c.host->release = "";
+    failed("host", "uname");
   } else if (event == "read proc/uptime") {
     c.host->uptimeSeconds.reset();
+    failed("host", "/proc/uptime");
   } else if (event == "call clock_gettime") {
     c.host->time = 0;
+    failed("host", "clock_gettime");
   } else if (event == "read proc/self/stat") {
-    p.cpuUserSeconds = p.cpuSystemSeconds = p.residentBytes = p.virtualBytes = p.threads = 0;
-    p.startTime = 0;
+    p.cpuUserSeconds = p.cpuSystemSeconds = p.residentBytes = p.virtualBytes = p.threads = std::nullopt;
+    p.startTime.reset();
+    failed("process", "/proc/self/stat");
   } else if (event == "read proc/self/status") {
     p.dataBytes.reset();
   } else if (event == "open proc/self/fd" || event == "list proc/self/fd") {

@@ -100,6 +100,13 @@ TEST(Loadavg, Rules) {
       {"two figures", "0.52 1.75\n", nullopt},
       {"garbage", "0.52 x 3.08 2/1234 5\n", nullopt},
       {"empty", "", nullopt},
+      {"whole numbers", "1 2 3\n", platform::LoadAverage{1, 2, 3}},
+      {"negative", "-1.00 0.50 0.25\n", nullopt},
+      {"not a number", "nan 0.50 0.25\n", nullopt},
+      {"infinite", "0.50 inf 0.25\n", nullopt},
+      {"an exponent", "0.50 0.25 1e3\n", nullopt},
+      {"a sign", "+0.50 0.25 0.10\n", nullopt},
+      {"a dot without digits", "1. 0.25 0.10\n", nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -61,12 +61,14 @@ TEST(CountersTape, EveryKindOfMember) {
     for (int i = 1; i < 16; ++i) want.push_back(0);
   };
   interface(1, 0, 1500, 7);
-  interface(0, nan, nan, 0);
+  interface(nan, nan, nan, 0);  // lo: no state known, so not "down" either
   want.push_back(0);  // host: absent
-  // process: present; pid, four figures, no data segment, threads, no open
-  // descriptors, Infinity, the start time, no I/O.
-  for (double v : {1.0, 42.0, 0.0, 0.0, 0.0, 0.0, nan, 0.0, nan, kInf, 0.0, nan, nan}) want.push_back(v);
+  // process: present; pid, no figure of its stat line, no data segment, no
+  // threads, no open descriptors, Infinity, no start time, no I/O.
+  for (double v : {1.0, 42.0, nan, nan, nan, nan, nan, nan, nan, kInf, nan, nan, nan}) want.push_back(v);
   want.push_back(0);  // processes: absent
+  want.push_back(0);  // failures: none
+  for (int i = 0; i < 9; ++i) want.push_back(nan);  // durations: no group timed
   expect_numbers(t.numbers, want);
   EXPECT_EQ(texts(t), (std::vector<std::string>{"MemTotal", "HugePages_Total", "eth0", "up",
                                                 "<null>", "lo", "<null>", "<null>"}));
@@ -75,7 +77,7 @@ TEST(CountersTape, EveryKindOfMember) {
 TEST(CountersTape, TheLayoutNamesEveryFieldInOrder) {
   const std::string layout = sc::layout_of<sc::Counters>();
   // The root: one optional per group, in the record's order.
-  EXPECT_TRUE(layout.starts_with("{\"record\":[[\"cpu\",{\"optional\":{\"record\":[[\"cpus\",{\"list\":{\"record\":[[\"cpu\",\"number\"],[\"user\",\"number\"],"))
+  EXPECT_TRUE(layout.starts_with("{\"record\":[[\"cpu\",{\"optional\":{\"record\":[[\"cpus\",{\"list\":{\"record\":[[\"cpu\",\"number\"],[\"user\",{\"optional\":\"number\"}],"))
       << layout;
   for (const char* part : {
            "[\"memory\",{\"optional\":\"entries\"}]",
@@ -85,10 +87,17 @@ TEST(CountersTape, TheLayoutNamesEveryFieldInOrder) {
            "[\"carrier\",{\"optional\":\"boolean\"}]",
            "[\"discardsCompleted\",{\"optional\":\"number\"}]",
            "[\"processes\",{\"optional\":{\"list\":{\"record\":[[\"pid\",\"number\"],[\"ppid\",\"number\"],[\"name\",\"string\"],",
+           "[\"up\",{\"optional\":\"boolean\"}]",
+           "[\"failures\",{\"list\":{\"record\":[[\"group\",\"string\"],[\"code\",\"string\"],[\"path\",\"string\"]]}}]",
        }) {
     EXPECT_NE(layout.find(part), std::string::npos) << part;
   }
-  EXPECT_TRUE(layout.ends_with("[\"startTime\",\"number\"]]}}}]]}")) << layout;
+  EXPECT_TRUE(layout.ends_with("[\"durations\",{\"record\":[[\"cpu\",{\"optional\":\"number\"}],"
+                                "[\"memory\",{\"optional\":\"number\"}],[\"cgroup\",{\"optional\":\"number\"}],"
+                                "[\"filesystems\",{\"optional\":\"number\"}],[\"disks\",{\"optional\":\"number\"}],"
+                                "[\"network\",{\"optional\":\"number\"}],[\"host\",{\"optional\":\"number\"}],"
+                                "[\"process\",{\"optional\":\"number\"}],[\"processes\",{\"optional\":\"number\"}]]}]]}"))
+      << layout;
 }
 
 }  // namespace

@@ -114,11 +114,11 @@ TEST(Counters, NetworkCountersAndState) {
   ASSERT_EQ(net.size(), 2u);
   const sc::NetworkCounters& lo = net[0];
   EXPECT_EQ(lo.device, "lo");
-  EXPECT_FALSE(lo.up);  // operstate "unknown"
+  EXPECT_EQ(lo.up, false);  // operstate "unknown"
   EXPECT_EQ(lo.operState, "unknown");
   EXPECT_EQ(lo.speedBytes, nullopt);
   const sc::NetworkCounters& eth0 = net[1];
-  EXPECT_TRUE(eth0.up);
+  EXPECT_EQ(eth0.up, true);
   EXPECT_EQ(eth0.carrier, true);
   EXPECT_EQ(eth0.mtu, opt(1500));
   EXPECT_EQ(eth0.speedBytes, opt(125'000'000));
@@ -133,7 +133,7 @@ TEST(Counters, CpuSecondsOfEveryProcessorLine) {
   test::ProcessOs os(test::fixture("counters-host"));
   std::string text;
   platform::StatFigures stat;
-  ASSERT_TRUE(platform::read_stat(os, text, stat));
+  ASSERT_TRUE(platform::read_stat(os, text, stat).ok());
   sc::CpuCounters cpu = sc::read_cpu(os, stat);
   ASSERT_EQ(cpu.cpus.size(), 2u);
   EXPECT_EQ(cpu.cpus[1].cpu, 3);
@@ -206,6 +206,17 @@ TEST(Counters, TheCallingProcess) {
   EXPECT_EQ(q.readBytes, nullopt);
   bare.files["proc/self/limits"] = "Max open files            unlimited            unlimited            files\n";
   EXPECT_EQ(sc::read_process(bare, 0).maxFds, opt(kInf));
+
+  // A stat line cut short, or with fields that are not numbers: those
+  // figures are absent, not 0.
+  bare.files["proc/self/stat"] = "7 (node) S 1 7 7 0 -1 4194304 100 0 0 0 -5 x9";
+  sc::ProcessCounters cut = sc::read_process(bare, 0);
+  EXPECT_EQ(cut.cpuUserSeconds, nullopt);
+  EXPECT_EQ(cut.cpuSystemSeconds, nullopt);
+  EXPECT_EQ(cut.threads, nullopt);
+  EXPECT_EQ(cut.startTime, nullopt);
+  EXPECT_EQ(cut.virtualBytes, nullopt);
+  EXPECT_EQ(cut.residentBytes, nullopt);
 }
 
 TEST(Counters, ProcStatIsReadOncePerCall) {

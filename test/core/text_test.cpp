@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/text.h"
@@ -54,6 +55,35 @@ TEST(ParseDouble, WhatStrtodReads) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(platform::parse_double(c.text), c.expected) << '"' << c.text << '"';
+  }
+}
+
+TEST(ParseDecimalFraction, OnlyWhatTheKernelWrites) {
+  const std::string huge = "1" + std::string(400, '0');  // beyond a double
+  struct Case {
+    std::string_view text;
+    std::optional<double> expected;
+  };
+  const Case cases[] = {
+      {"0.52", 0.52},
+      {"12345.67", 12345.67},
+      {"3", 3.0},
+      {"007.50", 7.5},
+      {"-1.00", std::nullopt},
+      {"+0.50", std::nullopt},
+      {"1e3", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+      {"1.", std::nullopt},
+      {".5", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"0x10", std::nullopt},
+      {"", std::nullopt},
+      {" 1", std::nullopt},
+      {huge, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::parse_decimal_fraction(c.text), c.expected) << '"' << c.text.substr(0, 20) << '"';
   }
 }
 

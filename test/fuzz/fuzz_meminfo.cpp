@@ -1,6 +1,7 @@
-// /proc/meminfo: every line parsed has a key inside the text, the facet's
-// read of its nine keys alone gives the figures of the full parse, and
-// through the memory facet the figures add up and the swap figures come all
+// /proc/meminfo: every line parsed has a key inside the text and its value
+// the digits of the first word after the colon, the facet's read of its
+// nine keys alone gives the figures of the full parse, and through the
+// memory facet the figures add up and the swap figures come all
 // together or not at all.
 #include <string>
 
@@ -17,6 +18,11 @@ void fuzz::one_input(std::string_view input) {
   for (const platform::MeminfoLine& line : lines) {
     check(inside(line.key, input));
     check(line.key.find(':') == std::string_view::npos && line.key.find('\n') == std::string_view::npos);
+    // The key is a view of its own line: what follows its colon.
+    std::string_view after = input.substr(static_cast<std::size_t>(line.key.data() - input.data()) + line.key.size() + 1);
+    after = after.substr(0, after.find('\n'));
+    std::string_view words[1];
+    check(words_of(after.substr(0, after.find(':')), words) == 1 && digits_of(words[0]) == line.value);
   }
   system_info_core::memory::MemoryFigures f = system_info_core::memory::figures_of(lines);
   // The facet's read of the nine keys alone gives the figures of the full parse.

@@ -107,9 +107,14 @@ test('the tape: every kind of value read off as its layout says, and a tape that
 });
 
 test('groups: every one but the process table by default, in record order, and errors for the rest', () => {
-  assert.deepEqual(Object.keys(readCounters()), GROUPS);
-  assert.deepEqual(Object.keys(readCounters(['processes', 'host', 'cpu'])), ['cpu', 'host', 'processes']);
-  assert.deepEqual(readCounters([]), {});
+  // After the groups, the failures and the seconds each group took.
+  assert.deepEqual(Object.keys(readCounters()), [...GROUPS, 'failures', 'durations']);
+  const some = readCounters(['processes', 'host', 'cpu']);
+  assert.deepEqual(Object.keys(some), ['cpu', 'host', 'processes', 'failures', 'durations']);
+  assert.deepEqual(Object.keys(some.durations), ['cpu', 'host', 'processes']);
+  for (const seconds of Object.values(some.durations)) assert.ok(seconds >= 0 && seconds < 60, String(seconds));
+  assert.deepEqual(some.failures, []);
+  assert.deepEqual(readCounters([]), { failures: [], durations: {} });
   const valid = 'cpu, memory, cgroup, filesystems, disks, network, host, process, processes';
   assert.throws(() => readCounters(['cpu', 'disk']), {
     name: 'TypeError',
@@ -418,7 +423,7 @@ test('worker threads load the module each and read the same record shape', async
   })));
   const own = readCounters(['host', 'disks', 'filesystems']);
   for (const reply of replies) {
-    assert.deepEqual(reply.keys, ['filesystems', 'disks', 'host']);
+    assert.deepEqual(reply.keys, ['filesystems', 'disks', 'host', 'failures', 'durations']);
     assert.equal(reply.nodename, own.host.nodename);
     assert.deepEqual(reply.disks, own.disks.map((d) => d.device));
     assert.equal(reply.mounts, own.filesystems.length);

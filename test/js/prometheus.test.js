@@ -183,7 +183,8 @@ test('an unlimited value, an absent figure and process: false leave the sample o
 
   // A record of some groups only, a control group that cannot be found.
   const some = parseExposition(prometheus.render({ memory: record.memory, cgroup: null }));
-  assert.deepEqual([...some.families.keys()].filter((n) => !n.startsWith('node_memory_')), []);
+  assert.deepEqual([...some.families.keys()].filter((n) => !n.startsWith('node_memory_') && !n.startsWith('node_scrape_collector_')), []);
+  assert.deepEqual(some.families.get('node_scrape_collector_success').samples.map((s) => s.labels.collector), ['container', 'meminfo']);
 });
 
 test('names with quotes, backslashes, line feeds and invalid UTF-8 are escaped and lose nothing', () => {

@@ -106,9 +106,17 @@ void expect_tape_of(napi_value pair, const sc::Counters& counters) {
   napi_value numbers = pair->elements[0];
   ASSERT_EQ(numbers->kind, Kind::Float64Array);
   ASSERT_EQ(numbers->doubles.size(), expected.numbers.size());
+  // The tape ends in the durations of the groups, one per group, which
+  // differ from one reading to the next: those are compared as present or
+  // absent only.
+  const std::size_t timed = expected.numbers.size() - sc::kGroupNames.size();
   for (std::size_t i = 0; i < expected.numbers.size(); ++i) {
     const double want = expected.numbers[i];
     const double got = numbers->doubles[i];
+    if (i >= timed) {
+      EXPECT_EQ(std::isnan(got), std::isnan(want)) << "duration " << i - timed;
+      continue;
+    }
     EXPECT_TRUE(std::isnan(want) ? std::isnan(got) : got == want)
         << "number " << i << ": " << got << ", not " << want;
   }
@@ -152,11 +160,17 @@ TEST_F(CountersModule, HandsOverTheTapeOfTheGroupsAsked) {
     }
     expect_tape_of(fake::call(callback, c.arguments()), sc::read_counters(host_os(), groups, sc::Options{}));
   }
-  // No group: one absent flag per group, and no text.
+  // No group: one absent flag per group, no failure, no duration, and no
+  // text.
   fake::reset();
   napi_value none = fake::call(callback, {array_of({})});
   ASSERT_NE(none, nullptr);
-  EXPECT_EQ(none->elements.at(0)->doubles, std::vector<double>(sc::kGroupNames.size(), 0.0));
+  const std::vector<double>& numbers = none->elements.at(0)->doubles;
+  ASSERT_EQ(numbers.size(), 2 * sc::kGroupNames.size() + 1);
+  for (std::size_t i = 0; i <= sc::kGroupNames.size(); ++i) EXPECT_EQ(numbers[i], 0.0) << i;
+  for (std::size_t i = sc::kGroupNames.size() + 1; i < numbers.size(); ++i) {
+    EXPECT_TRUE(std::isnan(numbers[i])) << i;
+  }
   EXPECT_TRUE(none->elements.at(1)->elements.empty());
 }
 

@@ -3,6 +3,6 @@
 import { readCounters } from 'system_info_node/counters';
 
 const { cpu, filesystems } = readCounters(['cpu', 'filesystems'], { filesystemTimeout: 500 });
-const busy = cpu.cpus.reduce((s, c) => s + c.user + c.system, 0);
+const busy = cpu.cpus.reduce((s, c) => s + (c.user ?? 0) + (c.system ?? 0), 0);
 
 export const read = [filesystems.length, busy];

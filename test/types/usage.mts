@@ -36,6 +36,8 @@ import * as promised from 'system_info_node/promises';
 import counters, { readCounters } from 'system_info_node/counters';
 import type {
   CgroupCounters,
+  CounterDurations,
+  CounterFailure,
   CounterGroup,
   Counters,
   CpuCounters,
@@ -185,6 +187,16 @@ const countersUsed: Every<Counters> = {
   host: record.host,
   process: record.process,
   processes: record.processes,
+  failures: record.failures.length,
+  durations: record.durations.cpu,
+};
+const failure: CounterFailure | undefined = record.failures[0];
+const failureUsed: Every<CounterFailure> | null =
+  failure === undefined ? null : { group: failure.group satisfies CounterGroup, code: failure.code satisfies string, path: failure.path.length };
+const durationsUsed: Every<CounterDurations> = {
+  cpu: record.durations.cpu, memory: record.durations.memory, cgroup: record.durations.cgroup,
+  filesystems: record.durations.filesystems, disks: record.durations.disks, network: record.durations.network,
+  host: record.durations.host, process: record.durations.process, processes: record.durations.processes?.toFixed(6),
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -198,7 +210,7 @@ const cpuSecondsUsed: Every<CpuSeconds> | null =
         cpu: seconds.cpu satisfies number,
         user: seconds.user, nice: seconds.nice, system: seconds.system, idle: seconds.idle,
         iowait: seconds.iowait, irq: seconds.irq, softirq: seconds.softirq, steal: seconds.steal,
-        guest: seconds.guest, guestNice: seconds.guestNice.toFixed(2),
+        guest: seconds.guest, guestNice: seconds.guestNice?.toFixed(2),
       };
 const cpuCountersUsed: Every<CpuCounters> = {
   cpus: cpuCounters.cpus.length,
@@ -257,7 +269,7 @@ const networkCountersUsed: Every<NetworkCounters> | null =
   link === undefined
     ? null
     : {
-        device: link.device, up: link.up satisfies boolean, operState: link.operState, carrier: link.carrier,
+        device: link.device, up: link.up satisfies boolean | undefined, operState: link.operState, carrier: link.carrier,
         mtu: link.mtu, speedBytes: link.speedBytes, address: link.address?.toUpperCase(),
         receiveBytes: link.receiveBytes, receivePackets: link.receivePackets, receiveErrors: link.receiveErrors,
         receiveDropped: link.receiveDropped, receiveFifo: link.receiveFifo, receiveFrame: link.receiveFrame,
@@ -293,6 +305,8 @@ const processEntryUsed: Every<ProcessEntry> | null =
 export const used = [
   countersUsed,
   byDefault,
+  failureUsed,
+  durationsUsed,
   sameFunction,
   cpuSecondsUsed,
   cpuCountersUsed,

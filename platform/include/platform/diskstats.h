@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/os.h"
+#include "platform/source.h"
 
 namespace platform {
 
@@ -48,8 +49,10 @@ struct DiskStats {
 // leaves the rest absent. Words after the seventeenth counter are ignored.
 std::vector<DiskStats> parse_diskstats(std::string_view text);
 
-// Reads and parses proc/diskstats into `out` (replaced); empty when
-// unreadable.
-void read_diskstats(const Os& os, std::vector<DiskStats>& out);
+// Reads and parses proc/diskstats into `out` (replaced). Unreadable, `out`
+// empty, when the file cannot be read; malformed when it holds something
+// other than blanks and no line of it parses (a machine without block
+// devices writes nothing at all).
+Source read_diskstats(const Os& os, std::vector<DiskStats>& out);
 
 }  // namespace platform

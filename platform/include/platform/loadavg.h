@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/os.h"
+#include "platform/source.h"
 
 namespace platform {
 
@@ -16,10 +17,13 @@ struct LoadAverage {
 };
 
 // Parses "0.52 0.58 0.59 2/1234 56789": the first three blank-separated
-// words as decimals. Nothing when one of them is missing or not a number.
+// words as decimals, each written as the kernel writes them: digits, then
+// at most one '.' followed by digits. Nothing when one of them is missing
+// or anything else ("-1", "nan", "inf", "1e3", "+2").
 std::optional<LoadAverage> parse_loadavg(std::string_view text);
 
-// Reads and parses proc/loadavg; nothing when unreadable.
-std::optional<LoadAverage> read_loadavg(const Os& os);
+// Reads and parses proc/loadavg into `out`: nothing, and the source
+// unreadable or malformed, when it cannot be read or does not parse.
+Source read_loadavg(const Os& os, std::optional<LoadAverage>& out);
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 
 #include "platform/os.h"
 #include "platform/text.h"
+#include "platform/source.h"
 
 namespace platform {
 
@@ -59,9 +60,10 @@ bool read_meminfo_text(const Os& os, std::string& text);
 
 // Reads /proc/meminfo through `os` into `text` (replaced, capacity reused)
 // and parses it into `out`, whose keys are views into `text`: the caller
-// keeps both, so that a read of every call costs no allocation. False, with
-// both empty, when the file cannot be read.
-bool read_meminfo(const Os& os, std::string& text, std::vector<MeminfoLine>& out);
+// keeps both, so that a read of every call costs no allocation. Unreadable,
+// with both empty, when the file cannot be read; malformed when no line of
+// it parses.
+Source read_meminfo(const Os& os, std::string& text, std::vector<MeminfoLine>& out);
 
 // The value of the last line named `key`, or nothing.
 std::optional<std::uint64_t> meminfo_value(std::span<const MeminfoLine> lines,

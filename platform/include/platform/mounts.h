@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/os.h"
+#include "platform/source.h"
 
 namespace platform {
 
@@ -59,6 +60,10 @@ std::optional<MountEntry> parse_mounts_line(std::string_view line);
 // parse_mounts_line takes, in the table's order; none when the file cannot
 // be read.
 std::vector<MountEntry> read_mounts(const Os& os);
+// The same, saying in `source` whether the table could be read, and whether
+// it is a mount table (malformed: it holds something other than blanks, and
+// no line of it parses).
+std::vector<MountEntry> read_mounts(const Os& os, Source& source);
 
 // Splits one mountinfo line at single blanks. Nothing when the line has
 // fewer than six fields before the optional ones or no "-" separator after

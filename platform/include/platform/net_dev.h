@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/os.h"
+#include "platform/source.h"
 
 namespace platform {
 
@@ -38,7 +39,14 @@ struct NetDevCounters {
 // numbers is left out; words after the sixteenth are ignored.
 std::vector<NetDevCounters> parse_net_dev(std::string_view text);
 
-// Reads and parses proc/net/dev into `out` (replaced); empty when unreadable.
-void read_net_dev(const Os& os, std::vector<NetDevCounters>& out);
+// True when `text` begins with the file's two header lines, the first
+// beginning "Inter-|" and the second "face |" (blanks before each skipped):
+// what every kernel writes, and what tells the file from other text.
+bool has_net_dev_header(std::string_view text);
+
+// Reads and parses proc/net/dev into `out` (replaced). Unreadable, `out`
+// empty, when the file cannot be read; malformed, `out` empty, when it does
+// not begin with its header.
+Source read_net_dev(const Os& os, std::vector<NetDevCounters>& out);
 
 }  // namespace platform

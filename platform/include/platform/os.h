@@ -105,14 +105,16 @@ class Os {
   // into `out`, replacing its contents and reusing its capacity. Reads until
   // end of file, since /proc and /sys report a size of 0 or 4096 whatever
   // they hold. Returns false, with `out` empty, when the file cannot be
-  // opened or read, or exceeds 64 MiB.
+  // opened or read, or exceeds 64 MiB; errno then says why (EFBIG for the
+  // size), so that a caller can report the failure.
   virtual bool read_file(std::string_view path, std::string& out) const = 0;
   // The same, for the file `name` (a single component or a relative path)
   // in the open directory `dir`: one openat, no path rebuilt from the root.
   virtual bool read_file_at(const Dir& dir, std::string_view name, std::string& out) const = 0;
 
   // Opens the directory at `path` relative to the root ("" for the root), or
-  // `name` inside `dir`. A closed handle when it cannot be opened.
+  // `name` inside `dir`. A closed handle when it cannot be opened, errno
+  // saying why.
   virtual Dir open_dir(std::string_view path) const = 0;
   virtual Dir open_dir_at(const Dir& dir, std::string_view name) const = 0;
 

@@ -20,6 +20,13 @@ struct PidStat {
   std::uint64_t start_ticks = 0;         // (22) starttime, clock ticks after boot
   std::uint64_t virtual_bytes = 0;       // (23) vsize, bytes
   std::uint64_t resident_pages = 0;      // (24) rss, pages
+  // The same fields read strictly, for figures that must be what the text
+  // says: absent when the field is missing or not an unsigned decimal
+  // within 64 bits.
+  struct Checked {
+    std::optional<std::uint64_t> user_ticks, system_ticks, start_ticks, virtual_bytes,
+        resident_pages;
+  } checked;
 };
 
 // Parses the text of a `stat` file. The name runs from after the first '('

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/os.h"
+#include "platform/source.h"
 
 namespace platform {
 
@@ -35,12 +36,35 @@ struct CpuTimes {
 // to nine) are 0, pieces after the tenth are ignored.
 CpuTimes parse_cpu_times(std::string_view line);
 
+// The same counters read strictly, for figures that must be what the text
+// says: each piece an unsigned decimal within 64 bits (one leading '+'
+// allowed), else absent; a counter the line lacks is absent, not 0.
+struct CpuCounts {
+  std::optional<std::uint64_t> user, nice, system, idle, iowait, irq, softirq, steal, guest,
+      guest_nice;
+};
+
+// Parses one counter line as parse_cpu_times splits it, each counter by the
+// strict rule above.
+CpuCounts parse_cpu_counts(std::string_view line);
+
 // One per-processor line: "cpu" followed by the processor's number. Its
 // times are parsed when asked for, since most readers want none of them.
 struct ProcessorLine {
   std::uint32_t cpu = 0;
   std::string_view line;  // the whole line, a view into the text parsed
   CpuTimes times() const { return parse_cpu_times(line); }
+  CpuCounts counts() const { return parse_cpu_counts(line); }
+};
+
+// The counts of the keyed lines of /proc/stat.
+struct StatCounts {
+  std::optional<std::uint64_t> intr;           // "intr": the total of all interrupts
+  std::optional<std::uint64_t> ctxt;           // "ctxt": context switches
+  std::optional<std::uint64_t> btime;          // "btime": boot, seconds since the epoch
+  std::optional<std::uint64_t> processes;      // "processes": forks since boot
+  std::optional<std::uint64_t> procs_running;  // "procs_running": runnable now
+  std::optional<std::uint64_t> procs_blocked;  // "procs_blocked": waiting for I/O now
 };
 
 // What one reading of /proc/stat gives.
@@ -64,6 +88,10 @@ struct StatFigures {
   std::optional<std::uint64_t> processes;      // "processes": forks since boot
   std::optional<std::uint64_t> procs_running;  // "procs_running": runnable now
   std::optional<std::uint64_t> procs_blocked;  // "procs_blocked": waiting for I/O now
+  // The same pieces read strictly: an unsigned decimal within 64 bits (one
+  // leading '+' allowed), else absent, so that "ctxt -1" or a btime of 25
+  // digits gives no figure rather than a wrapped one.
+  StatCounts checked;
 };
 
 // Parses the text of /proc/stat into `out` (replaced, the processors'
@@ -74,14 +102,21 @@ void parse_stat(std::string_view text, StatFigures& out);
 StatFigures parse_stat(std::string_view text);
 
 // Reads /proc/stat through `os` into `text` (replaced, capacity reused), which
-// the caller keeps for the processor lines, and parses it into `out`. False,
-// with nothing at all in `out`, when the file cannot be read.
-bool read_stat(const Os& os, std::string& text, StatFigures& out);
+// the caller keeps for the processor lines, and parses it into `out`.
+// Unreadable, with nothing at all in `out`, when the file cannot be read;
+// malformed when its text has no aggregate "cpu " line first (the other
+// figures are parsed all the same).
+Source read_stat(const Os& os, std::string& text, StatFigures& out);
 
 // Seconds since the Unix epoch at which the machine booted: /proc/stat's
 // btime; without it, the wall clock's whole seconds less the whole seconds of
 // CLOCK_BOOTTIME. 0 when a clock cannot be read or the boot clock is ahead of
 // the wall clock.
 std::uint64_t boot_time(const Os& os);
+
+// The clocks' part of boot_time alone: now less the time since boot, in
+// whole seconds; nothing when a clock cannot be read or the boot clock is
+// ahead of the wall clock.
+std::optional<std::uint64_t> boot_time_from_clocks(const Os& os);
 
 }  // namespace platform

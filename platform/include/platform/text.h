@@ -22,6 +22,12 @@ std::optional<std::uint64_t> parse_u64(std::string_view text);
 // an empty text or any character left over.
 std::optional<double> parse_double(std::string_view text);
 
+// A figure the kernel writes as a decimal fraction ("%lu.%02lu" and the
+// like: "0.52", "12345.67", "3"): digits, then at most one '.' followed by
+// digits, read as parse_double reads it. Nothing for anything else: a sign,
+// an exponent, "nan", "inf", a lone '.', or a value beyond a double.
+std::optional<double> parse_decimal_fraction(std::string_view text);
+
 // `value` truncated toward zero into unsigned 64 bits: negative values and
 // NaN give 0, values beyond the range the largest value.
 std::uint64_t clamp_to_u64(double value);

@@ -15,7 +15,7 @@ namespace platform {
 std::optional<std::uint64_t> parse_uptime(std::string_view text);
 
 // The first word of /proc/uptime as seconds with their fraction. Nothing when
-// it is not a decimal number.
+// it is not a decimal fraction as the kernel writes one (parse_decimal_fraction).
 std::optional<double> parse_uptime_seconds(std::string_view text);
 
 // Whole seconds since boot: /proc/uptime, else the uptime of sysinfo, else 0
