@@ -91,7 +91,7 @@ class JsonSink {
   family(name, type, help) {
     this.current = this.families.get(name);
     if (!this.current) {
-      this.current = { name, help, type, values: [], aggregator: type === 'counter' ? 'sum' : 'omit' };
+      this.current = { name, help, type, values: [] };
       this.families.set(name, this.current);
     }
   }
@@ -449,6 +449,20 @@ async function metrics(options) {
   return sink.text;
 }
 
+const OPENMETRICS_CONTENT_TYPE = 'application/openmetrics-text; version=1.0.0; charset=utf-8';
+
+// How prom-client's AggregatorRegistry joins a family across cluster
+// workers. The host's figures (and its control group's) are the same in
+// every worker: one copy is kept. The calling process's families are each
+// worker's own and follow prom-client's default metrics: summed, but for
+// the start time, which is left out.
+const PROCESS_AGGREGATORS = new Map(PROCESS_FAMILIES.map(([name]) => [name, 'sum']));
+PROCESS_AGGREGATORS.set('process_start_time_seconds', 'omit');
+
+function aggregatorOf(name) {
+  return PROCESS_AGGREGATORS.get(name) ?? 'first';
+}
+
 // Makes the host's families part of a prom-client registry (its global one
 // when none is given), through its public API: one metric object per family,
 // each with the `get()` prom-client calls at scrape time. The families a
@@ -486,14 +500,25 @@ function register(registry, options) {
     );
   }
   for (const [name, type, help] of names) {
+    const aggregator = aggregatorOf(name);
     registry.registerMetric({
       name,
       help,
       type,
-      aggregator: type === 'counter' ? 'sum' : 'omit',
+      aggregator,
       async get() {
         const families = await scrape();
-        return families.get(name) ?? { name, help, type, values: [], aggregator: this.aggregator };
+        const family = families.get(name);
+        // An OpenMetrics registry renames a counter family without its
+        // `_total` (this.name) before it asks, and writes `_total` after the
+        // name of each sample; the text format keeps the name whole.
+        return {
+          name: type === 'counter' && registry.contentType === OPENMETRICS_CONTENT_TYPE ? this.name : name,
+          help,
+          type,
+          values: family ? family.values : [],
+          aggregator,
+        };
       },
       reset() {},
     });
