@@ -55,8 +55,13 @@ Counters read_counters(const platform::Os& os, Groups groups, const Options& opt
   auto host = [&] {
     if (groups.has(Group::host)) c.host = read_host(os);
   };
+  // The process's descriptors are counted before any group is read: a
+  // reader's open file counted beside the process's own would make the
+  // figure depend on how far the other groups had got.
+  std::optional<double> open_fds;
+  if (groups.has(Group::process)) open_fds = count_open_fds(os);
   auto processes = [&] {
-    if (groups.has(Group::process)) c.process = read_process(os, boot);
+    if (groups.has(Group::process)) c.process = read_process(os, boot, open_fds);
     if (groups.has(Group::processes)) c.processes = read_processes(os, boot);
   };
   if (gathering == Gathering::sequential) {

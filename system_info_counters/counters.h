@@ -71,8 +71,14 @@ std::vector<FilesystemCounters> read_filesystems(const platform::Os& os, const O
 std::vector<DiskCounters> read_disks(const platform::Os& os);
 std::vector<NetworkCounters> read_network(const platform::Os& os);
 HostCounters read_host(const platform::Os& os);
-// `boot_time`: seconds since the epoch, for the start times.
+// `boot_time`: seconds since the epoch, for the start times. The first
+// form counts the open descriptors itself; the second is given the count.
 ProcessCounters read_process(const platform::Os& os, double boot_time);
+ProcessCounters read_process(const platform::Os& os, double boot_time,
+                             std::optional<double> open_fds);
+// The descriptors of proc/self/fd, less the one the listing itself holds
+// open; nothing when it cannot be listed.
+std::optional<double> count_open_fds(const platform::Os& os);
 std::vector<ProcessEntry> read_processes(const platform::Os& os, double boot_time);
 
 // Clock ticks (USER_HZ) of /proc/<pid>/stat and /proc/stat per second:
