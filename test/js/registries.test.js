@@ -33,6 +33,14 @@ test('an AggregatorRegistry across cluster workers keeps one copy of the host an
   cluster.setupPrimary({ exec: path.join(__dirname, 'fixtures', 'cluster-worker.js'), silent: false });
   const aggregator = new client.AggregatorRegistry();
   const workers = [];
+  // Every worker is killed by its pid, at the end of the test or, should
+  // the test be cut short, when this process exits.
+  const killAll = () => {
+    for (const worker of workers) {
+      if (worker.process.exitCode === null && worker.process.signalCode === null) process.kill(worker.process.pid, 'SIGKILL');
+    }
+  };
+  process.once('exit', killAll);
   try {
     const ready = [];
     for (let i = 0; i < WORKERS; i++) {
@@ -86,9 +94,8 @@ test('an AggregatorRegistry across cluster workers keeps one copy of the host an
       }
     }
   } finally {
-    for (const worker of workers) {
-      if (worker.process.exitCode === null && worker.process.signalCode === null) process.kill(worker.process.pid, 'SIGKILL');
-    }
+    killAll();
+    process.off('exit', killAll);
   }
 });
 
