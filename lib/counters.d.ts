@@ -74,6 +74,15 @@ export interface CgroupCounters {
   version: 1 | 2;
   /** The group's path as `/proc/self/cgroup` writes it ("/user.slice/session-2.scope"). */
   path: string;
+  /**
+   * The group of each controller as `/proc/self/cgroup` writes it, the one
+   * its figures come from; version 1 may give each hierarchy its own. Absent
+   * for a controller no hierarchy holds.
+   */
+  cpuPath?: string;
+  cpuacctPath?: string;
+  memoryPath?: string;
+  pidsPath?: string;
   /** CPU time of the group: `cpu.stat` usage_usec (v2), `cpuacct.usage` (v1). */
   cpuUsageSeconds?: number;
   cpuUserSeconds?: number;
@@ -89,13 +98,13 @@ export interface CgroupCounters {
   memoryUsageBytes?: number;
   /** Usage less the inactive file cache, as cAdvisor's working set. */
   memoryWorkingSetBytes?: number;
-  /** `memory.max` (v2), `memory.limit_in_bytes` (v1); Infinity: no limit. */
+  /** The smallest `memory.max` from the group to the root (v2), `memory.stat` hierarchical_memory_limit (v1); Infinity: no limit. */
   memoryMaxBytes?: number;
   /** `memory.high` (v2 only); Infinity: no limit. */
   memoryHighBytes?: number;
-  /** `memory.swap.current` (v2); memory+swap less memory (v1). */
+  /** `memory.swap.current` (v2); `memory.stat` total_swap (v1). */
   swapUsageBytes?: number;
-  /** `memory.swap.max` (v2); Infinity: no limit. */
+  /** The smallest `memory.swap.max` from the group to the root (v2); memory+swap limit less memory limit (v1); Infinity: no limit. */
   swapMaxBytes?: number;
   /** The oom_kill count of `memory.events` (v2) or `memory.oom_control` (v1). */
   oomKills?: number;

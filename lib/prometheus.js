@@ -112,7 +112,7 @@ class JsonSink {
   family(name, type, help) {
     this.current = this.families.get(name);
     if (!this.current) {
-      this.current = { name, help, type, values: [], aggregator: type === 'counter' ? 'sum' : 'omit' };
+      this.current = { name, help, type, values: [] };
       this.families.set(name, this.current);
     }
   }
@@ -212,24 +212,27 @@ const NETCLASS_FAMILIES = [
   ['node_network_up', 'gauge', 'Whether the interface operstate is "up" (1) or not (0).', (n) => n.up],
 ];
 
-// The control group under cAdvisor's names, labelled with the group's path
-// as cAdvisor's `id`. A limit the kernel writes as "max" (Infinity in the
-// record) has no sample: cAdvisor's own 0 would read as a limit of nothing.
+// The control group under cAdvisor's names, each series labelled with the
+// path of the group its figure comes from as cAdvisor's `id`: version 1 may
+// place the process in one group for the CPU time (cpuacct), another for
+// the CPU quota (cpu) and another for the memory. A limit the kernel writes
+// as "max" (Infinity in the record) has no sample: cAdvisor's own 0 would
+// read as a limit of nothing.
 const CGROUP_FAMILIES = [
-  ['container_cpu_usage_seconds_total', 'counter', 'CPU time consumed by the control group, in seconds.', 'cpuUsageSeconds'],
-  ['container_cpu_user_seconds_total', 'counter', 'User CPU time consumed by the control group, in seconds.', 'cpuUserSeconds'],
-  ['container_cpu_system_seconds_total', 'counter', 'System CPU time consumed by the control group, in seconds.', 'cpuSystemSeconds'],
-  ['container_cpu_cfs_periods_total', 'counter', 'CPU enforcement periods elapsed.', 'cpuPeriods'],
-  ['container_cpu_cfs_throttled_periods_total', 'counter', 'CPU enforcement periods in which the group was throttled.', 'cpuThrottledPeriods'],
-  ['container_cpu_cfs_throttled_seconds_total', 'counter', 'Time the group was throttled, in seconds.', 'cpuThrottledSeconds'],
-  ['container_spec_cpu_quota', 'gauge', 'CPU quota of the group, in microseconds per period.', 'cpuQuotaMicroseconds', true],
-  ['container_spec_cpu_period', 'gauge', 'CPU enforcement period of the group, in microseconds.', 'cpuPeriodMicroseconds', true],
-  ['container_memory_usage_bytes', 'gauge', 'Memory used by the control group, in bytes.', 'memoryUsageBytes'],
-  ['container_memory_working_set_bytes', 'gauge', 'Memory used by the control group less its inactive file cache, in bytes.', 'memoryWorkingSetBytes'],
-  ['container_spec_memory_limit_bytes', 'gauge', 'Memory limit of the control group, in bytes.', 'memoryMaxBytes', true],
-  ['container_memory_swap', 'gauge', 'Swap used by the control group, in bytes.', 'swapUsageBytes'],
-  ['container_spec_memory_swap_limit_bytes', 'gauge', 'Swap limit of the control group, in bytes.', 'swapMaxBytes', true],
-  ['container_oom_events_total', 'counter', 'Processes of the control group killed for want of memory.', 'oomKills'],
+  ['container_cpu_usage_seconds_total', 'counter', 'CPU time consumed by the control group, in seconds.', 'cpuUsageSeconds', 'cpuacctPath'],
+  ['container_cpu_user_seconds_total', 'counter', 'User CPU time consumed by the control group, in seconds.', 'cpuUserSeconds', 'cpuacctPath'],
+  ['container_cpu_system_seconds_total', 'counter', 'System CPU time consumed by the control group, in seconds.', 'cpuSystemSeconds', 'cpuacctPath'],
+  ['container_cpu_cfs_periods_total', 'counter', 'CPU enforcement periods elapsed.', 'cpuPeriods', 'cpuPath'],
+  ['container_cpu_cfs_throttled_periods_total', 'counter', 'CPU enforcement periods in which the group was throttled.', 'cpuThrottledPeriods', 'cpuPath'],
+  ['container_cpu_cfs_throttled_seconds_total', 'counter', 'Time the group was throttled, in seconds.', 'cpuThrottledSeconds', 'cpuPath'],
+  ['container_spec_cpu_quota', 'gauge', 'CPU quota of the group, in microseconds per period.', 'cpuQuotaMicroseconds', 'cpuPath', true],
+  ['container_spec_cpu_period', 'gauge', 'CPU enforcement period of the group, in microseconds.', 'cpuPeriodMicroseconds', 'cpuPath', true],
+  ['container_memory_usage_bytes', 'gauge', 'Memory used by the control group, in bytes.', 'memoryUsageBytes', 'memoryPath'],
+  ['container_memory_working_set_bytes', 'gauge', 'Memory used by the control group less its inactive file cache, in bytes.', 'memoryWorkingSetBytes', 'memoryPath'],
+  ['container_spec_memory_limit_bytes', 'gauge', 'Memory limit of the control group, in bytes.', 'memoryMaxBytes', 'memoryPath', true],
+  ['container_memory_swap', 'gauge', 'Swap used by the control group, in bytes.', 'swapUsageBytes', 'memoryPath'],
+  ['container_spec_memory_swap_limit_bytes', 'gauge', 'Swap limit of the control group, in bytes.', 'swapMaxBytes', 'memoryPath', true],
+  ['container_oom_events_total', 'counter', 'Processes of the control group killed for want of memory.', 'oomKills', 'memoryPath'],
 ];
 
 // The calling process under prom-client's default names.
@@ -469,10 +472,15 @@ function collect(c, o, sink) {
   }
   const g = c.cgroup;
   if (g && ok('container')) {
-    const labels = labelSet(['id', g.path]);
-    for (const [name, type, help, field, limit] of CGROUP_FAMILIES) {
+    const labels = new Map();
+    for (const [name, type, help, field, group, limit] of CGROUP_FAMILIES) {
+      // A record that names no group for the controller (one made by hand
+      // for render()) has the process's group.
+      const id = g[group] ?? g.path;
+      let set = labels.get(id);
+      if (set === undefined) labels.set(id, (set = labelSet(['id', id])));
       sink.family(name, type, help);
-      sink.sample(limit ? finite(g[field]) : g[field], labels);
+      sink.sample(limit ? finite(g[field]) : g[field], set);
     }
   }
   if (c.process && o.process && ok('process')) {
@@ -533,6 +541,20 @@ async function metrics(options) {
   return sink.text;
 }
 
+const OPENMETRICS_CONTENT_TYPE = 'application/openmetrics-text; version=1.0.0; charset=utf-8';
+
+// How prom-client's AggregatorRegistry joins a family across cluster
+// workers. The host's figures (and its control group's) are the same in
+// every worker: one copy is kept. The calling process's families are each
+// worker's own and follow prom-client's default metrics: summed, but for
+// the start time, which is left out.
+const PROCESS_AGGREGATORS = new Map(PROCESS_FAMILIES.map(([name]) => [name, 'sum']));
+PROCESS_AGGREGATORS.set('process_start_time_seconds', 'omit');
+
+function aggregatorOf(name) {
+  return PROCESS_AGGREGATORS.get(name) ?? 'first';
+}
+
 // Makes the host's families part of a prom-client registry (its global one
 // when none is given), through its public API: one metric object per family,
 // each with the `get()` prom-client calls at scrape time. The families a
@@ -570,14 +592,25 @@ function register(registry, options) {
     );
   }
   for (const [name, type, help] of names) {
+    const aggregator = aggregatorOf(name);
     registry.registerMetric({
       name,
       help,
       type,
-      aggregator: type === 'counter' ? 'sum' : 'omit',
+      aggregator,
       async get() {
         const families = await scrape();
-        return families.get(name) ?? { name, help, type, values: [], aggregator: this.aggregator };
+        const family = families.get(name);
+        // An OpenMetrics registry renames a counter family without its
+        // `_total` (this.name) before it asks, and writes `_total` after the
+        // name of each sample; the text format keeps the name whole.
+        return {
+          name: type === 'counter' && registry.contentType === OPENMETRICS_CONTENT_TYPE ? this.name : name,
+          help,
+          type,
+          values: family ? family.values : [],
+          aggregator,
+        };
       },
       reset() {},
     });

@@ -28,16 +28,18 @@ std::optional<double> working_set(std::optional<double> usage,
   return *usage > inactive ? *usage - inactive : 0;
 }
 
-// Reads the files of one controller directory, buffer reused.
+// Reads the files of one directory, buffer reused.
 class Files {
  public:
-  Files(const platform::Os& os, const std::optional<std::string>& dir) : os_(os), dir_(dir) {}
+  Files(const platform::Os& os, std::optional<std::string_view> dir) : os_(os), dir_(dir) {}
+  Files(const platform::Os& os, const std::optional<platform::CgroupDir>& dir)
+      : Files(os, dir ? std::optional(seam_path(dir->path)) : std::optional<std::string_view>()) {}
 
   // The text of `name`, or nothing.
   const std::string* read(std::string_view name) {
     if (!dir_) return nullptr;
     path_ = *dir_;
-    if (!path_.empty()) path_.push_back('/');
+    if (!path_.empty() && path_.back() != '/') path_.push_back('/');
     path_.append(name);
     return os_.read_file(path_, text_) ? &text_ : nullptr;
   }
@@ -58,10 +60,30 @@ class Files {
 
  private:
   const platform::Os& os_;
-  const std::optional<std::string>& dir_;
+  std::optional<std::string_view> dir_;
   std::string path_;
   std::string text_;
 };
+
+// A version-2 limit file of `dir` as the kernel enforces it: the smallest
+// limit from the group up to the hierarchy's root, since every group above
+// bounds the groups below it. A level whose file cannot be read or does not
+// parse sets none (the root group has no limit files); nothing when no
+// level can be read.
+std::optional<platform::Limit> smallest_to_root(const platform::Os& os,
+                                                const platform::CgroupDir& dir,
+                                                std::string_view name) {
+  std::optional<platform::Limit> smallest;
+  for (const std::string& level : platform::directories_to_root(dir)) {
+    std::optional<platform::Limit> l =
+        Files(os, std::optional(seam_path(level))).parse(name, platform::parse_cgroup_limit);
+    if (!l) continue;
+    if (!smallest || (!l->unlimited && (smallest->unlimited || l->value < smallest->value))) {
+      smallest = l;
+    }
+  }
+  return smallest;
+}
 
 void read_v2(const platform::Os& os, const CgroupDirs& dirs, CgroupCounters& c) {
   Files cpu(os, dirs.cpu);
@@ -81,11 +103,13 @@ void read_v2(const platform::Os& os, const CgroupDirs& dirs, CgroupCounters& c) 
   c.memoryUsageBytes = number(memory.value("memory.current"));
   c.memoryWorkingSetBytes =
       working_set(c.memoryUsageBytes, memory.keyed("memory.stat", "inactive_file"));
-  c.memoryMaxBytes = limit(memory.parse("memory.max", platform::parse_cgroup_limit));
   c.memoryHighBytes = limit(memory.parse("memory.high", platform::parse_cgroup_limit));
   c.swapUsageBytes = number(memory.value("memory.swap.current"));
-  c.swapMaxBytes = limit(memory.parse("memory.swap.max", platform::parse_cgroup_limit));
   c.oomKills = number(memory.keyed("memory.events", "oom_kill"));
+  if (dirs.memory) {
+    c.memoryMaxBytes = limit(smallest_to_root(os, *dirs.memory, "memory.max"));
+    c.swapMaxBytes = limit(smallest_to_root(os, *dirs.memory, "memory.swap.max"));
+  }
   Files pids(os, dirs.pids);
   c.pidsCurrent = number(pids.value("pids.current"));
   c.pidsMax = limit(pids.parse("pids.max", platform::parse_cgroup_limit));
@@ -110,19 +134,30 @@ void read_v1(const platform::Os& os, const CgroupDirs& dirs, CgroupCounters& c) 
   }
   Files memory(os, dirs.memory);
   c.memoryUsageBytes = number(memory.value("memory.usage_in_bytes"));
-  c.memoryWorkingSetBytes =
-      working_set(c.memoryUsageBytes, memory.keyed("memory.stat", "total_inactive_file"));
-  std::optional<platform::Limit> memory_limit =
-      memory.parse("memory.limit_in_bytes", platform::parse_v1_memory_limit);
-  c.memoryMaxBytes = limit(memory_limit);
-  // Version 1 counts memory and swap together: swap is their sum less the
-  // memory, its limit the sum's limit less the memory's.
-  std::optional<double> both = number(memory.value("memory.memsw.usage_in_bytes"));
-  if (both && c.memoryUsageBytes) {
-    c.swapUsageBytes = *both > *c.memoryUsageBytes ? *both - *c.memoryUsageBytes : 0;
+  // memory.stat, read once: the inactive cache; the limits as the kernel
+  // enforces them, the group's own or a smaller one above it
+  // (hierarchical_*); and the swap in use, taken from this one file, not as
+  // memory+swap less memory from two files read at different moments,
+  // which could differ by what was charged between the two reads.
+  std::optional<std::uint64_t> inactive_file, hierarchical, hierarchical_memsw, swap;
+  if (const std::string* stat = memory.read("memory.stat")) {
+    inactive_file = platform::parse_keyed_value(*stat, "total_inactive_file");
+    hierarchical = platform::parse_keyed_value(*stat, "hierarchical_memory_limit");
+    hierarchical_memsw = platform::parse_keyed_value(*stat, "hierarchical_memsw_limit");
+    swap = platform::parse_keyed_value(*stat, "total_swap");
   }
+  c.memoryWorkingSetBytes = working_set(c.memoryUsageBytes, inactive_file);
+  std::optional<platform::Limit> memory_limit =
+      hierarchical ? platform::v1_memory_limit(*hierarchical)
+                   : memory.parse("memory.limit_in_bytes", platform::parse_v1_memory_limit);
+  c.memoryMaxBytes = limit(memory_limit);
+  c.swapUsageBytes = number(swap);
+  // Version 1 limits memory and swap together: the swap limit is the sum's
+  // limit less the memory's.
   std::optional<platform::Limit> both_limit =
-      memory.parse("memory.memsw.limit_in_bytes", platform::parse_v1_memory_limit);
+      hierarchical_memsw
+          ? platform::v1_memory_limit(*hierarchical_memsw)
+          : memory.parse("memory.memsw.limit_in_bytes", platform::parse_v1_memory_limit);
   if (both_limit && both_limit->unlimited) {
     c.swapMaxBytes = kInfinity;
   } else if (both_limit && memory_limit && !memory_limit->unlimited) {
@@ -134,6 +169,11 @@ void read_v1(const platform::Os& os, const CgroupDirs& dirs, CgroupCounters& c) 
   c.pidsMax = limit(pids.parse("pids.max", platform::parse_cgroup_limit));
 }
 
+std::optional<std::string> group_of(const std::optional<platform::CgroupDir>& dir) {
+  if (!dir) return std::nullopt;
+  return dir->group;
+}
+
 }  // namespace
 
 std::optional<CgroupCounters> read_cgroup(const platform::Os& os) {
@@ -142,6 +182,10 @@ std::optional<CgroupCounters> read_cgroup(const platform::Os& os) {
   CgroupCounters c;
   c.version = dirs->version;
   c.path = dirs->path;
+  c.cpuPath = group_of(dirs->cpu);
+  c.cpuacctPath = group_of(dirs->cpuacct);
+  c.memoryPath = group_of(dirs->memory);
+  c.pidsPath = group_of(dirs->pids);
   if (dirs->version == 2) {
     read_v2(os, *dirs, c);
   } else {

@@ -1,20 +1,13 @@
 #include "cgroup_dirs.h"
 
 #include <array>
-#include <string_view>
-
-#include "platform/cgroup.h"
 
 namespace system_info_counters {
-namespace {
 
-// The seam reads paths relative to its root.
-std::string relative(std::string_view path) {
+std::string_view seam_path(std::string_view path) {
   while (path.starts_with('/')) path.remove_prefix(1);
-  return std::string(path);
+  return path;
 }
-
-}  // namespace
 
 std::optional<CgroupDirs> find_cgroup_dirs(const platform::Os& os) {
   std::string self, mountinfo;
@@ -25,21 +18,19 @@ std::optional<CgroupDirs> find_cgroup_dirs(const platform::Os& os) {
   static constexpr std::array<std::string_view, 4> kControllers = {"cpu", "cpuacct", "memory",
                                                                    "pids"};
   CgroupDirs dirs;
-  std::array<std::optional<std::string>*, 4> slots = {&dirs.cpu, &dirs.cpuacct, &dirs.memory,
-                                                      &dirs.pids};
-  std::array<std::optional<platform::CgroupDir>, 4> found;
+  std::array<std::optional<platform::CgroupDir>*, 4> slots = {&dirs.cpu, &dirs.cpuacct,
+                                                              &dirs.memory, &dirs.pids};
   bool any_v1 = false;
   for (std::size_t i = 0; i < kControllers.size(); ++i) {
-    found[i] = platform::find_cgroup_dir(self, mountinfo, kControllers[i]);
-    any_v1 |= found[i] && found[i]->version == 1;
+    *slots[i] = platform::find_cgroup_dir(self, mountinfo, kControllers[i]);
+    any_v1 |= *slots[i] && (*slots[i])->version == 1;
   }
   // With a version-1 hierarchy for any of the four, the figures are
   // version 1's; a unified hierarchy beside it holds none of them.
   int version = any_v1 ? 1 : 2;
-  for (std::size_t i = 0; i < kControllers.size(); ++i) {
-    if (!found[i] || found[i]->version != version) continue;
-    if (dirs.path.empty()) dirs.path = found[i]->group;
-    *slots[i] = relative(found[i]->path);
+  for (std::optional<platform::CgroupDir>* slot : slots) {
+    if (*slot && (*slot)->version != version) slot->reset();
+    if (*slot && dirs.path.empty()) dirs.path = (*slot)->group;
   }
   if (!dirs.cpu && !dirs.cpuacct && !dirs.memory && !dirs.pids) return std::nullopt;
   dirs.version = version;

@@ -11,15 +11,28 @@
 
 namespace system_info_counters {
 
+namespace {
+
+// "/" and the seam's relative path: the path as the machine names it.
+std::string absolute(std::string_view path) {
+  std::string out;
+  out.reserve(path.size() + 1);
+  out.push_back('/');
+  out.append(path);
+  return out;
+}
+
+}  // namespace
+
 void Failures::note(std::string_view path, const platform::Source& source) {
   switch (source.state) {
     case platform::Source::State::read:
       return;
     case platform::Source::State::unreadable:
-      add(errno_name(source.error), "/" + std::string(path));
+      add(errno_name(source.error), absolute(path));
       return;
     case platform::Source::State::malformed:
-      add(std::string(kMalformed), "/" + std::string(path));
+      add(std::string(kMalformed), absolute(path));
       return;
   }
 }
@@ -153,10 +166,15 @@ Counters read_counters(const platform::Os& os, Groups groups, const Options& opt
       notes.timed(Group::host, [&] { c.host = read_host(os, notes.of(Group::host)); });
     }
   };
+  // The process's descriptors are counted before any group is read: a
+  // reader's open file counted beside the process's own would make the
+  // figure depend on how far the other groups had got.
+  std::optional<double> open_fds;
+  if (groups.has(Group::process)) open_fds = count_open_fds(os);
   auto processes = [&] {
     if (groups.has(Group::process)) {
       notes.timed(Group::process,
-                  [&] { c.process = read_process(os, boot, notes.of(Group::process)); });
+                  [&] { c.process = read_process(os, boot, open_fds, notes.of(Group::process)); });
     }
     if (groups.has(Group::processes)) {
       notes.timed(Group::processes, [&] { c.processes = read_processes(os, boot); });

@@ -97,8 +97,13 @@ std::vector<FilesystemCounters> read_filesystems(const platform::Os& os, const O
 std::vector<DiskCounters> read_disks(const platform::Os& os, Failures& failures);
 std::vector<NetworkCounters> read_network(const platform::Os& os, Failures& failures);
 HostCounters read_host(const platform::Os& os, Failures& failures);
-// `boot_time`: seconds since the epoch, for the start times.
-ProcessCounters read_process(const platform::Os& os, double boot_time, Failures& failures);
+// `boot_time`: seconds since the epoch, for the start times; `open_fds`, the
+// process's descriptors, counted by the caller before any group is read.
+ProcessCounters read_process(const platform::Os& os, double boot_time,
+                             std::optional<double> open_fds, Failures& failures);
+// The descriptors of proc/self/fd, less the one the listing itself holds
+// open; nothing when it cannot be listed.
+std::optional<double> count_open_fds(const platform::Os& os);
 std::vector<ProcessEntry> read_processes(const platform::Os& os, double boot_time);
 
 inline CpuCounters read_cpu(const platform::Os& os, const platform::StatFigures& stat) {
@@ -128,7 +133,7 @@ inline HostCounters read_host(const platform::Os& os) {
 }
 inline ProcessCounters read_process(const platform::Os& os, double boot_time) {
   Failures dropped(Group::process);
-  return read_process(os, boot_time, dropped);
+  return read_process(os, boot_time, count_open_fds(os), dropped);
 }
 
 // Clock ticks (USER_HZ) of /proc/<pid>/stat and /proc/stat per second:

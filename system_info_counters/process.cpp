@@ -24,9 +24,9 @@ std::optional<double> page_size(const platform::Os& os) {
   return static_cast<double>(page);
 }
 
-// The descriptors of proc/self/fd, less the one the listing itself holds
-// open.
-std::optional<double> open_fds(const platform::Os& os) {
+}  // namespace
+
+std::optional<double> count_open_fds(const platform::Os& os) {
   platform::Dir fds = os.open_dir("proc/self/fd");
   std::vector<platform::DirEntry> entries;
   if (!os.list_dir(fds, entries)) return std::nullopt;
@@ -38,9 +38,8 @@ std::optional<double> open_fds(const platform::Os& os) {
   return static_cast<double>(count);
 }
 
-}  // namespace
-
-ProcessCounters read_process(const platform::Os& os, double boot_time, Failures& failures) {
+ProcessCounters read_process(const platform::Os& os, double boot_time,
+                             std::optional<double> open_fds, Failures& failures) {
   ProcessCounters p;
   p.pid = number(static_cast<std::uint64_t>(os.getpid()));
   std::string text;
@@ -68,7 +67,7 @@ ProcessCounters read_process(const platform::Os& os, double boot_time, Failures&
       p.dataBytes = number(*kb) * 1024;
     }
   }
-  p.openFds = open_fds(os);
+  p.openFds = open_fds;
   if (os.read_file("proc/self/limits", text)) {
     if (std::optional<platform::Limit> limit = platform::parse_soft_limit(text, "Max open files")) {
       p.maxFds = limit->unlimited ? std::numeric_limits<double>::infinity() : number(limit->value);

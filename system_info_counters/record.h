@@ -66,6 +66,10 @@ struct MemoryCounters {
 struct CgroupCounters {
   double version = 2;
   std::string path;
+  // The group of each controller as /proc/self/cgroup names it: the group
+  // its figures come from (version 1 may place the process in a different
+  // group per hierarchy).
+  std::optional<std::string> cpuPath, cpuacctPath, memoryPath, pidsPath;
   std::optional<double> cpuUsageSeconds, cpuUserSeconds, cpuSystemSeconds;
   std::optional<double> cpuQuotaMicroseconds, cpuPeriodMicroseconds;
   std::optional<double> cpuPeriods, cpuThrottledPeriods, cpuThrottledSeconds;
@@ -79,6 +83,10 @@ struct CgroupCounters {
     return std::tuple{
         field("version", &C::version),
         field("path", &C::path),
+        field("cpuPath", &C::cpuPath),
+        field("cpuacctPath", &C::cpuacctPath),
+        field("memoryPath", &C::memoryPath),
+        field("pidsPath", &C::pidsPath),
         field("cpuUsageSeconds", &C::cpuUsageSeconds),
         field("cpuUserSeconds", &C::cpuUserSeconds),
         field("cpuSystemSeconds", &C::cpuSystemSeconds),

@@ -59,7 +59,11 @@ std::optional<Limit> parse_cfs_quota(std::string_view text) {
 std::optional<Limit> parse_v1_memory_limit(std::string_view text) {
   std::optional<std::uint64_t> value = parse_cgroup_value(text);
   if (!value) return std::nullopt;
-  return *value >= kV1NoLimitFloor ? Limit::none() : Limit::of(*value);
+  return v1_memory_limit(*value);
+}
+
+Limit v1_memory_limit(std::uint64_t value) {
+  return value >= kV1NoLimitFloor ? Limit::none() : Limit::of(value);
 }
 
 }  // namespace platform

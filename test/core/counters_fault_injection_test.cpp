@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -81,6 +82,7 @@ std::string text(const sc::Counters& c) {
 // ---- the seam -------------------------------------------------------------
 
 constexpr const char* kGroupDir = "sys/fs/cgroup/system.slice/app.service/";
+constexpr const char* kParentDir = "sys/fs/cgroup/system.slice/";
 
 std::unique_ptr<test::FakeOs> seam() {
   auto os = std::make_unique<test::ProcessOs>(test::fixture("counters-host"));
@@ -99,6 +101,10 @@ std::unique_ptr<test::FakeOs> seam() {
     platform::LiveOs(test::fixture("cgroup-v2-limits")).read_file(std::string(kGroupDir) + name, text);
     os->files[std::string(kGroupDir) + name] = text;
   }
+  // The parent bounds the group's memory below its own limit; its swap
+  // limit is none. The root group has no limit files.
+  os->files[std::string(kParentDir) + "memory.max"] = "536870912\n";
+  os->files[std::string(kParentDir) + "memory.swap.max"] = "max\n";
   os->getpid_fn = [] { return pid_t{4242}; };
   os->uname_fn = [](struct utsname* u) {
     std::memset(u, 0, sizeof *u);
@@ -176,13 +182,19 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
   } else if (event == std::string("read ") + kGroupDir + "memory.stat") {
     g.memoryWorkingSetBytes = std::nullopt;
   } else if (event == std::string("read ") + kGroupDir + "memory.max") {
-    g.memoryMaxBytes = std::nullopt;
+    // the parent's smaller limit still holds
+  } else if (event == std::string("read ") + kParentDir + "memory.max") {
+    g.memoryMaxBytes = 1073741824;  // the group's own
+  } else if (event == std::string("read ") + kParentDir + "memory.swap.max" ||
+             event == "read sys/fs/cgroup/memory.max" ||
+             event == "read sys/fs/cgroup/memory.swap.max") {
+    // no limit there, or no file: the group's own limit holds
   } else if (event == std::string("read ") + kGroupDir + "memory.high") {
     g.memoryHighBytes = std::nullopt;
   } else if (event == std::string("read ") + kGroupDir + "memory.swap.current") {
     g.swapUsageBytes = std::nullopt;
   } else if (event == std::string("read ") + kGroupDir + "memory.swap.max") {
-    g.swapMaxBytes = std::nullopt;
+    g.swapMaxBytes = std::numeric_limits<double>::infinity();  // the parent's none
   } else if (event == std::string("read ") + kGroupDir + "memory.events") {
     g.oomKills = std::nullopt;
   } else if (event == std::string("read ") + kGroupDir + "pids.current") {

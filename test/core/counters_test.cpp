@@ -247,6 +247,7 @@ TEST(Counters, ControlGroupOfBothVersions) {
       {"cgroup-v2-limits",
        sc::CgroupCounters{
            .version = 2, .path = "/system.slice/app.service",
+           .cpuPath = "/system.slice/app.service", .cpuacctPath = "/system.slice/app.service", .memoryPath = "/system.slice/app.service", .pidsPath = "/system.slice/app.service",
            .cpuUsageSeconds = 7.500001, .cpuUserSeconds = 5.250002, .cpuSystemSeconds = 2.250003,
            .cpuQuotaMicroseconds = 150000, .cpuPeriodMicroseconds = 100000,
            .cpuPeriods = 41, .cpuThrottledPeriods = 17, .cpuThrottledSeconds = 1.300004,
@@ -257,6 +258,7 @@ TEST(Counters, ControlGroupOfBothVersions) {
       {"cgroup-v2-unlimited",
        sc::CgroupCounters{
            .version = 2, .path = "/user.slice/user-1000.slice/session-2.scope",
+           .cpuPath = "/user.slice/user-1000.slice/session-2.scope", .cpuacctPath = "/user.slice/user-1000.slice/session-2.scope", .memoryPath = "/user.slice/user-1000.slice/session-2.scope", .pidsPath = "/user.slice/user-1000.slice/session-2.scope",
            .cpuUsageSeconds = 0.0009, .cpuUserSeconds = 0.0006, .cpuSystemSeconds = 0.0003,
            .cpuQuotaMicroseconds = kInf, .cpuPeriodMicroseconds = 100000,
            .cpuPeriods = 0, .cpuThrottledPeriods = 0, .cpuThrottledSeconds = 0,
@@ -268,16 +270,18 @@ TEST(Counters, ControlGroupOfBothVersions) {
       {"cgroup-v1-limits",
        sc::CgroupCounters{
            .version = 1, .path = "/docker/4f2a9c",
+           .cpuPath = "/docker/4f2a9c", .cpuacctPath = "/docker/4f2a9c", .memoryPath = "/docker/4f2a9c", .pidsPath = "/docker/4f2a9c",
            .cpuUsageSeconds = 12.500000001, .cpuUserSeconds = 9.5, .cpuSystemSeconds = 2.75,
            .cpuQuotaMicroseconds = 50000, .cpuPeriodMicroseconds = 100000,
            .cpuPeriods = 73, .cpuThrottledPeriods = 29, .cpuThrottledSeconds = 2.500000003,
            .memoryUsageBytes = 209715200, .memoryWorkingSetBytes = 209715200.0 - 52428800,
            .memoryMaxBytes = 268435456, .memoryHighBytes = nullopt,
-           .swapUsageBytes = 220200960.0 - 209715200, .swapMaxBytes = 536870912.0 - 268435456,
+           .swapUsageBytes = 10485760, .swapMaxBytes = 536870912.0 - 268435456,
            .oomKills = 5, .pidsCurrent = 31, .pidsMax = 4096}},
       {"cgroup-v1-unlimited",
        sc::CgroupCounters{
            .version = 1, .path = "/",
+           .cpuPath = "/", .cpuacctPath = "/", .memoryPath = "/", .pidsPath = "/",
            .cpuUsageSeconds = 333e-9, .cpuUserSeconds = nullopt, .cpuSystemSeconds = nullopt,
            .cpuQuotaMicroseconds = kInf, .cpuPeriodMicroseconds = 100000,
            .cpuPeriods = nullopt, .cpuThrottledPeriods = nullopt, .cpuThrottledSeconds = nullopt,
@@ -289,6 +293,7 @@ TEST(Counters, ControlGroupOfBothVersions) {
       {"cgroup-v2-garbled-files",
        sc::CgroupCounters{
            .version = 2, .path = "/app",
+           .cpuPath = "/app", .cpuacctPath = "/app", .memoryPath = "/app", .pidsPath = "/app",
            .cpuUsageSeconds = nullopt, .cpuUserSeconds = 0.00004, .cpuSystemSeconds = nullopt,
            .cpuQuotaMicroseconds = nullopt, .cpuPeriodMicroseconds = nullopt,
            .cpuPeriods = nullopt, .cpuThrottledPeriods = nullopt, .cpuThrottledSeconds = nullopt,
@@ -296,6 +301,51 @@ TEST(Counters, ControlGroupOfBothVersions) {
            .memoryMaxBytes = nullopt, .memoryHighBytes = nullopt,
            .swapUsageBytes = nullopt, .swapMaxBytes = nullopt, .oomKills = nullopt,
            .pidsCurrent = 7, .pidsMax = nullopt}},
+      // Version 1 may place the process in a different group per
+      // hierarchy: each figure comes from its controller's group, and the
+      // swap in use from memory.stat alone, not from memory+swap less
+      // memory, whose two files differ here by 10 MiB.
+      {"cgroup-v1-separate-groups",
+       sc::CgroupCounters{
+           .version = 1, .path = "/",
+           .cpuPath = "/", .cpuacctPath = "/", .memoryPath = "/process_api/00f4557c",
+           .pidsPath = "/user.slice",
+           .cpuUsageSeconds = 4.2, .cpuUserSeconds = 3.1, .cpuSystemSeconds = 0.9,
+           .cpuQuotaMicroseconds = kInf, .cpuPeriodMicroseconds = 100000,
+           .cpuPeriods = 0, .cpuThrottledPeriods = 0, .cpuThrottledSeconds = 0,
+           .memoryUsageBytes = 104857600, .memoryWorkingSetBytes = 104857600.0 - 20971520,
+           .memoryMaxBytes = 209715200, .memoryHighBytes = nullopt,
+           .swapUsageBytes = 8388608, .swapMaxBytes = 419430400.0 - 209715200,
+           .oomKills = 1, .pidsCurrent = 12, .pidsMax = kInf}},
+      // A limit set only above the group (hierarchical_memory_limit), and a
+      // host without swap: none in use, though the memory+swap counter read
+      // after the memory counter is 512 KiB higher.
+      {"cgroup-v1-parent-limit-no-swap",
+       sc::CgroupCounters{
+           .version = 1, .path = "/kubepods/pod1/ctr",
+           .cpuPath = "/kubepods/pod1/ctr", .cpuacctPath = "/kubepods/pod1/ctr",
+           .memoryPath = "/kubepods/pod1/ctr", .pidsPath = nullopt,
+           .cpuUsageSeconds = 0.9, .cpuUserSeconds = nullopt, .cpuSystemSeconds = nullopt,
+           .cpuQuotaMicroseconds = nullopt, .cpuPeriodMicroseconds = nullopt,
+           .cpuPeriods = nullopt, .cpuThrottledPeriods = nullopt, .cpuThrottledSeconds = nullopt,
+           .memoryUsageBytes = 52428800, .memoryWorkingSetBytes = 52428800.0 - 1048576,
+           .memoryMaxBytes = 268435456, .memoryHighBytes = nullopt,
+           .swapUsageBytes = 0, .swapMaxBytes = kInf,
+           .oomKills = nullopt, .pidsCurrent = nullopt, .pidsMax = nullopt}},
+      // The group itself unlimited below two limited parents: the smallest
+      // on the way to the root holds, for the swap limit too.
+      {"cgroup-v2-parent-limit",
+       sc::CgroupCounters{
+           .version = 2, .path = "/kubepods/pod1/ctr",
+           .cpuPath = "/kubepods/pod1/ctr", .cpuacctPath = "/kubepods/pod1/ctr",
+           .memoryPath = "/kubepods/pod1/ctr", .pidsPath = "/kubepods/pod1/ctr",
+           .cpuUsageSeconds = nullopt, .cpuUserSeconds = nullopt, .cpuSystemSeconds = nullopt,
+           .cpuQuotaMicroseconds = nullopt, .cpuPeriodMicroseconds = nullopt,
+           .cpuPeriods = nullopt, .cpuThrottledPeriods = nullopt, .cpuThrottledSeconds = nullopt,
+           .memoryUsageBytes = 33554432, .memoryWorkingSetBytes = nullopt,
+           .memoryMaxBytes = 1073741824, .memoryHighBytes = nullopt,
+           .swapUsageBytes = 0, .swapMaxBytes = 0,
+           .oomKills = nullopt, .pidsCurrent = nullopt, .pidsMax = nullopt}},
       {"empty", nullopt},
   };
   for (const CgroupCase& c : cases) {

@@ -220,6 +220,20 @@ test('process: the calling process as /proc/self and Node.js see it', unlessEmul
   assert.ok(p.readBytes >= readBytes);
 });
 
+test('process: the open descriptors are those of the process, read with every group, every time', unlessEmulated(EMULATOR_PROC_SELF), () => {
+  // The other groups are read on reader threads while this process is
+  // read; their files are the call's own, not the process's.
+  const listed = () => fs.readdirSync('/proc/self/fd').length - 1;
+  const wrong = [];
+  for (let i = 0; i < 300; i++) {
+    const before = listed();
+    const { process: p } = readCounters(GROUPS);
+    const after = listed();
+    if (p.openFds !== before || before !== after) wrong.push(`${before} ${p.openFds} ${after}`);
+  }
+  assert.deepEqual(wrong, [], 'listed before, counted, listed after');
+});
+
 test('processes: the process table holds this process and its parent', unlessEmulated(EMULATOR_PROC_SELF), () => {
   const { processes } = readCounters(['processes']);
   const own = processes.find((e) => e.pid === process.pid);

@@ -6,6 +6,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const { spawnSync } = require('node:child_process');
 
 const prometheus = require('../../lib/prometheus.js');
@@ -185,6 +186,40 @@ test('an unlimited value, an absent figure and process: false leave the sample o
   const some = parseExposition(prometheus.render({ memory: record.memory, cgroup: null }));
   assert.deepEqual([...some.families.keys()].filter((n) => !n.startsWith('node_memory_') && !n.startsWith('node_scrape_collector_')), []);
   assert.deepEqual(some.families.get('node_scrape_collector_success').samples.map((s) => s.labels.collector), ['container', 'meminfo']);
+});
+
+test('each container series is labelled with the group its figure comes from', async () => {
+  // Version 1 with the memory in a group of its own, as a container
+  // runtime may place it.
+  const record = sampleRecord();
+  Object.assign(record.cgroup, { version: 1, path: '/', cpuPath: '/', cpuacctPath: '/acct', memoryPath: '/process_api/00f4', pidsPath: '/' });
+  const { families } = parseExposition(prometheus.render(record));
+  const ids = (name) => families.get(name).samples.map((s) => s.labels.id);
+  for (const [name, id] of [
+    ['container_cpu_usage_seconds_total', '/acct'],
+    ['container_cpu_user_seconds_total', '/acct'],
+    ['container_spec_cpu_quota', '/'],
+    ['container_cpu_cfs_throttled_periods_total', '/'],
+    ['container_memory_usage_bytes', '/process_api/00f4'],
+    ['container_spec_memory_limit_bytes', '/process_api/00f4'],
+    ['container_memory_swap', '/process_api/00f4'],
+    ['container_oom_events_total', '/process_api/00f4'],
+  ]) {
+    assert.deepEqual(ids(name), [id], name);
+  }
+
+  // This machine: the ids are the groups /proc/self/cgroup names for the
+  // memory and the CPU time (both the one group on version 2).
+  const lines = fs.readFileSync('/proc/self/cgroup', 'utf8').trim().split('\n').map((l) => l.split(':'));
+  const groupOf = (controller) => {
+    const v1 = lines.find(([, list]) => list.split(',').includes(controller));
+    return (v1 ?? lines.find(([id, list]) => id === '0' && list === ''))?.slice(2).join(':');
+  };
+  const live = parseExposition(await prometheus.metrics()).families;
+  for (const [name, controller] of [['container_memory_usage_bytes', 'memory'], ['container_cpu_usage_seconds_total', 'cpuacct']]) {
+    if (!live.has(name)) continue; // no such controller here
+    assert.deepEqual(live.get(name).samples.map((s) => s.labels.id), [groupOf(controller)], name);
+  }
 });
 
 test('names with quotes, backslashes, line feeds and invalid UTF-8 are escaped and lose nothing', () => {

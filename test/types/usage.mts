@@ -228,6 +228,8 @@ const cgroupUsed: Every<CgroupCounters> | null =
     ? null
     : {
         version: cgroup.version satisfies 1 | 2, path: cgroup.path.split('/'),
+        cpuPath: cgroup.cpuPath, cpuacctPath: cgroup.cpuacctPath,
+        memoryPath: cgroup.memoryPath?.split('/'), pidsPath: cgroup.pidsPath ?? cgroup.path,
         cpuUsageSeconds: cgroup.cpuUsageSeconds, cpuUserSeconds: cgroup.cpuUserSeconds,
         cpuSystemSeconds: cgroup.cpuSystemSeconds,
         cpuQuotaMicroseconds: cgroup.cpuQuotaMicroseconds === Infinity ? 'no quota' : cgroup.cpuQuotaMicroseconds,

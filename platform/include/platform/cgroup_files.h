@@ -45,4 +45,8 @@ std::optional<Limit> parse_cfs_quota(std::string_view text);
 // or more is taken as no limit, since no machine has that much memory.
 std::optional<Limit> parse_v1_memory_limit(std::string_view text);
 
+// The same rule for a version-1 memory limit already read as a number
+// ("memory.stat" hierarchical_memory_limit, hierarchical_memsw_limit).
+Limit v1_memory_limit(std::uint64_t value);
+
 }  // namespace platform
