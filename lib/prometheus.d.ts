@@ -19,6 +19,13 @@ export interface PrometheusOptions {
   /** Milliseconds to wait for a network file system; 1000 by default. */
   filesystemTimeout?: number;
   /**
+   * Only these collectors, as the node exporter's collect[] filter: names of
+   * node_scrape_collector_success's collectors ('cpu', 'meminfo', ...) or of
+   * the counters' groups where they differ ('network', 'memory', ...). Only
+   * the groups they need are read. Every collector when left out.
+   */
+  collect?: readonly string[];
+  /**
    * Read the counters on the calling thread rather than on the package's
    * worker pool: no hop to a worker and back, but the event loop waits for
    * the reading (up to filesystemTimeout for a network file system that

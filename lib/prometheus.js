@@ -282,6 +282,7 @@ function collectorStatus(c, o) {
   const status = new Map();
   for (const [name, group, sources] of COLLECTORS) {
     if (c[group] === undefined || (group === 'process' && !o.process)) continue;
+    if (o.collectors !== null && !o.collectors.has(name)) continue;
     const failed = failures.some((f) => f.group === group && (sources === undefined || sources.includes(f.path)));
     status.set(name, { ok: !failed, seconds: c.durations?.[group] });
   }
@@ -490,25 +491,70 @@ function collect(c, o, sink) {
 
 // ---------------------------------------------------------------- options
 
+const GROUPS = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host'];
+const GROUPS_WITH_PROCESS = [...GROUPS, 'process'];
+
+// The names a `collect` choice takes, as the node exporter's collect[]
+// filter does: a collector's name, or the name of a counters group where it
+// differs from its collectors' (`cpu` is the collector, not the group).
+const COLLECTOR_GROUPS = new Map(COLLECTORS.map(([name, group]) => [name, group]));
+const GROUP_COLLECTORS = new Map();
+for (const [name, group] of COLLECTORS) {
+  if (COLLECTOR_GROUPS.has(group)) continue;
+  if (!GROUP_COLLECTORS.has(group)) GROUP_COLLECTORS.set(group, []);
+  GROUP_COLLECTORS.get(group).push(name);
+}
+
+// The collectors a `collect` list names, or null for every one; a name that
+// is neither a collector nor a group is a TypeError naming it.
+function chosenCollectors(names) {
+  if (names === undefined || names === null) return null;
+  if (!Array.isArray(names)) throw new TypeError('collect must be an array of collector names');
+  const chosen = new Set();
+  for (const name of names) {
+    if (COLLECTOR_GROUPS.has(name)) chosen.add(name);
+    else if (GROUP_COLLECTORS.has(name)) for (const c of GROUP_COLLECTORS.get(name)) chosen.add(c);
+    else {
+      const err = new TypeError(`missing collector: ${name}`);
+      err.code = 'ERR_INVALID_ARG_VALUE';
+      err.collector = name;
+      throw err;
+    }
+  }
+  return chosen;
+}
+
 function resolveOptions(options = {}) {
   if (options === null || typeof options !== 'object') throw new TypeError('options must be an object');
+  const withProcess = options.process !== false;
+  const collectors = chosenCollectors(options.collect);
+  // Only the groups the chosen collectors write are read.
+  const groups =
+    collectors === null
+      ? withProcess ? GROUPS_WITH_PROCESS : GROUPS
+      : GROUPS_WITH_PROCESS.filter((g) => (g !== 'process' || withProcess) && COLLECTORS.some(([n, group]) => group === g && collectors.has(n)));
   return {
-    process: options.process !== false,
+    process: withProcess,
+    collectors,
+    groups,
     filesystemTimeout: options.filesystemTimeout,
     synchronous: options.synchronous === true,
     ...resolveExclusions(options, DEFAULTS),
   };
 }
 
-const GROUPS = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host'];
-const GROUPS_WITH_PROCESS = [...GROUPS, 'process'];
-
 // The counters record: a Promise of it read by the worker pool, or with
 // `synchronous` the record itself, read on the calling thread.
 function read(o) {
   const { readCounters } = require(o.synchronous ? './counters.js' : './read-counters.js');
-  const groups = o.process ? GROUPS_WITH_PROCESS : GROUPS;
-  return readCounters(groups, o.filesystemTimeout === undefined ? undefined : { filesystemTimeout: o.filesystemTimeout });
+  return readCounters(o.groups, o.filesystemTimeout === undefined ? undefined : { filesystemTimeout: o.filesystemTimeout });
+}
+
+// The values of collect[] in a request's URL, in order.
+function collectParameter(url) {
+  const q = (url ?? '').indexOf('?');
+  if (q < 0) return [];
+  return new URLSearchParams(url.slice(q + 1)).getAll('collect[]');
 }
 
 // ---------------------------------------------------------------- exports
@@ -523,14 +569,35 @@ function render(counters, options) {
 // For a server of its own (`system-info serve`): the options resolved once,
 // a reading on the calling thread, and its rendering in either format, so
 // that one reading can answer many requests.
+// `choose(names)` gives the same for a collect[] choice (a TypeError for a
+// name that is no collector), `key` naming the choice.
 function scraper(options) {
-  const o = resolveOptions({ ...options, synchronous: true });
-  const as = (Sink, end) => (counters) => {
-    const sink = new Sink();
-    collect(counters, o, sink);
-    return sink.text + end;
+  const make = (o) => {
+    const as = (Sink, end) => (counters) => {
+      const sink = new Sink();
+      collect(counters, o, sink);
+      return sink.text + end;
+    };
+    return { read: () => read(o), text: as(TextSink, ''), openMetrics: as(OpenMetricsSink, '# EOF\n') };
   };
-  return { read: () => read(o), text: as(TextSink, ''), openMetrics: as(OpenMetricsSink, '# EOF\n') };
+  const all = make(resolveOptions({ ...options, synchronous: true }));
+  const chosen = new Map();
+  all.key = '';
+  all.choose = (names) => {
+    if (names.length === 0) return all;
+    const o = resolveOptions({ ...options, synchronous: true, collect: names });
+    const key = [...o.collectors].sort().join(',');
+    let s = chosen.get(key);
+    if (s === undefined) {
+      s = make(o);
+      s.key = key;
+      // A choice is one of a few dozen collectors' sets; keep the last few.
+      if (chosen.size >= 64) chosen.delete(chosen.keys().next().value);
+      chosen.set(key, s);
+    }
+    return s;
+  };
+  return all;
 }
 
 /** The exposition text of a fresh counters record, read off the calling thread. */
@@ -621,10 +688,17 @@ function register(registry, options) {
 function familyNames(o) {
   const { readCounters } = require('./counters.js');
   const sink = new JsonSink();
-  collect(readCounters(o.process ? GROUPS_WITH_PROCESS : GROUPS, { filesystemTimeout: o.filesystemTimeout ?? 1000 }), o, sink);
+  collect(readCounters(o.groups, { filesystemTimeout: o.filesystemTimeout ?? 1000 }), o, sink);
   // Families that may have no sample now but can have one later.
-  for (const [name, type, help] of [...FILESYSTEM_FAMILIES, ...DISK_FAMILIES, DISK_INFO, ...NETDEV_FAMILIES, ...NETCLASS_FAMILIES]) {
-    sink.family(name, type, help);
+  const later = [
+    ['filesystem', FILESYSTEM_FAMILIES],
+    ['diskstats', [...DISK_FAMILIES, DISK_INFO]],
+    ['netdev', NETDEV_FAMILIES],
+    ['netclass', NETCLASS_FAMILIES],
+  ];
+  for (const [collector, families] of later) {
+    if (o.collectors !== null && !o.collectors.has(collector)) continue;
+    for (const [name, type, help] of families) sink.family(name, type, help);
   }
   return [...sink.families.values()].map((f) => [f.name, f.type, f.help]);
 }
@@ -634,7 +708,7 @@ function familyNames(o) {
 // other method 405. A scrape that fails answers 500 with the reason, and a
 // client that goes away before the answer is simply not written to.
 function handler(options) {
-  const o = resolveOptions(options);
+  const all = resolveOptions(options);
   return function systemInfoMetrics(req, res) {
     const path = (req.url ?? '').split('?', 1)[0];
     if (path !== '/metrics') {
@@ -644,6 +718,16 @@ function handler(options) {
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405, { Allow: 'GET, HEAD', 'Content-Type': 'text/plain; charset=utf-8' }).end('Method not allowed\n');
       return;
+    }
+    let o = all;
+    const names = collectParameter(req.url);
+    if (names.length > 0) {
+      try {
+        o = resolveOptions({ ...options, collect: names });
+      } catch (err) {
+        res.writeHead(400, { 'Content-Type': 'text/plain; charset=utf-8' }).end(`Couldn't create filtered metrics handler: ${err.message}\n`);
+        return;
+      }
     }
     const body = (counters) => {
       const sink = new TextSink();
@@ -674,4 +758,4 @@ function handler(options) {
   };
 }
 
-module.exports = { metrics, render, register, handler, scraper, contentType: CONTENT_TYPE, defaultExclusions: DEFAULTS };
+module.exports = { metrics, render, register, handler, scraper, collectParameter, contentType: CONTENT_TYPE, defaultExclusions: DEFAULTS };

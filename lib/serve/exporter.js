@@ -13,6 +13,7 @@ const zlib = require('node:zlib');
 
 const { Connection } = require('./connection.js');
 const { basicAuth } = require('./basic-auth.js');
+const { collectParameter } = require('../prometheus.js');
 
 const TEXT_TYPE = 'text/plain; version=0.0.4; charset=utf-8';
 const OPENMETRICS_TYPE = 'application/openmetrics-text; version=1.0.0; charset=utf-8';
@@ -94,7 +95,7 @@ function acceptsGzip(acceptEncoding) {
   return (gzip ?? any ?? 0) > 0;
 }
 
-// scraper: { read(), text(record), openMetrics(record) } (lib/prometheus.js).
+// scraper: { read(), text(record), openMetrics(record), choose(names), key } (lib/prometheus.js).
 // options: { maxRequests, tls: { options, clientAuth } | null, users, headers, log }
 function createExporter(scraper, options = {}) {
   const maxRequests = options.maxRequests ?? 40;
@@ -161,27 +162,30 @@ function createExporter(scraper, options = {}) {
   // arrived while it was made have been taken in: the reading is made on
   // this thread, so those requests are parsed in the next turn of the event
   // loop; the second setImmediate runs after that turn's I/O.
-  let reading = null;
+  // A collect[] choice has a reading of its own, of the groups it needs.
+  const current = new Map();
   let readings = 0;
-  function currentReading() {
-    if (reading === null) {
+  function currentReading(chosen) {
+    let reading = current.get(chosen.key);
+    if (reading === undefined) {
       const r = { counters: null, error: null, bodies: new Map() };
       try {
-        r.counters = scraper.read();
+        r.counters = chosen.read();
       } catch (err) {
         r.error = err;
       }
       readings++;
       reading = r;
-      setImmediate(() => setImmediate(() => reading === r && (reading = null)));
+      current.set(chosen.key, r);
+      setImmediate(() => setImmediate(() => current.get(chosen.key) === r && current.delete(chosen.key)));
     }
     return reading;
   }
 
-  // { type, encoding, body } of the current reading in one format and
-  // encoding, rendered once; null with the error when it cannot be.
-  function scrapeBody(openMetrics, gzip) {
-    const r = currentReading();
+  // { type, encoding, body } of the current reading of a choice in one
+  // format and encoding, rendered once; null with the error when it cannot be.
+  function scrapeBody(chosen, openMetrics, gzip) {
+    const r = currentReading(chosen);
     if (r.error) return { error: r.error };
     const key = (openMetrics ? 2 : 0) + (gzip ? 1 : 0);
     let answer = r.bodies.get(key);
@@ -190,7 +194,7 @@ function createExporter(scraper, options = {}) {
         const plainKey = openMetrics ? 2 : 0;
         let plain = r.bodies.get(plainKey);
         if (plain === undefined) {
-          const text = openMetrics ? scraper.openMetrics(r.counters) : scraper.text(r.counters);
+          const text = openMetrics ? chosen.openMetrics(r.counters) : chosen.text(r.counters);
           plain = { type: openMetrics ? OPENMETRICS_TYPE : TEXT_TYPE, encoding: undefined, body: Buffer.from(text, 'utf8') };
           r.bodies.set(plainKey, plain);
         }
@@ -279,7 +283,19 @@ function createExporter(scraper, options = {}) {
       send(req, res, 200, { 'Content-Type': 'text/html; charset=utf-8' }, LANDING);
       return;
     }
-    const answer = scrapeBody(wantsOpenMetrics(req.headers.accept), acceptsGzip(req.headers['accept-encoding']));
+    // collect[]=NAME limits the scrape to those collectors, as the node
+    // exporter's filter does; a name that is none is refused.
+    let chosen = scraper;
+    const names = collectParameter(req.url);
+    if (names.length > 0) {
+      try {
+        chosen = scraper.choose(names);
+      } catch (err) {
+        sendText(req, res, 400, `Couldn't create filtered metrics handler: ${err.message}`);
+        return;
+      }
+    }
+    const answer = scrapeBody(chosen, wantsOpenMetrics(req.headers.accept), acceptsGzip(req.headers['accept-encoding']));
     if (answer.error) {
       log(`system-info serve: reading the counters failed: ${answer.error.message}`);
       sendText(req, res, 500, `Reading the counters failed: ${answer.error.message}`);

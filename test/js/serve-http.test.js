@@ -168,3 +168,56 @@ test('SIGUSR1 does not open the inspector', async () => {
   assert.doesNotMatch(child.output, /Debugger listening/);
   assert.equal(listening9229(), before);
 });
+
+// collect[] as the node exporter's filter: a collector's name gives exactly
+// its families and the scrape's own series of it, a group's name its
+// collectors, and a name that is neither 400 naming it.
+test('collect[] limits a scrape to the collectors named, and refuses a name that is none', unlessEmulated(EMULATOR_PROC_SELF), async () => {
+  const { port } = await startServe();
+  const familiesOf = (text) => new Set([...parseExposition(text).series.keys()].map((k) => k.replace(/\{.*$/, '')));
+  const collectorsOf = (text) =>
+    [...parseExposition(text).series.keys()]
+      .filter((k) => k.startsWith('node_scrape_collector_success{'))
+      .map((k) => /collector="([^"]+)"/.exec(k)[1])
+      .sort();
+  const cases = [
+    // query, the collectors, a test of every family name
+    ['collect[]=cpu', ['cpu'], (n) => n.startsWith('node_cpu_') || n.startsWith('node_scrape_collector_')],
+    ['collect[]=meminfo&collect[]=loadavg', ['loadavg', 'meminfo'], (n) => /^node_(memory_|load|scrape_collector_)/.test(n)],
+    // The counters' group names where they differ from the collectors'.
+    ['collect[]=network', ['netclass', 'netdev'], (n) => n.startsWith('node_network_') || n.startsWith('node_scrape_collector_')],
+    ['collect[]=filesystems', ['filesystem'], (n) => n.startsWith('node_filesystem_') || n.startsWith('node_scrape_collector_')],
+  ];
+  const everything = familiesOf(await (await get(port, '/metrics')).text());
+  for (const [query, collectors, allowed] of cases) {
+    const res = await get(port, `/metrics?${query}`);
+    assert.equal(res.status, 200, query);
+    const text = await res.text();
+    assert.deepEqual(collectorsOf(text), collectors, query);
+    const families = familiesOf(text);
+    for (const name of families) assert.ok(allowed(name), `${query} gave ${name}`);
+    // Nothing of the chosen collectors is left out.
+    for (const name of everything) if (allowed(name)) assert.ok(families.has(name), `${query} lacks ${name}`);
+  }
+  for (const bad of ['bogus', 'processes']) {
+    const res = await get(port, `/metrics?collect[]=cpu&collect[]=${bad}`);
+    assert.equal(res.status, 400);
+    assert.match(await res.text(), new RegExp(`missing collector: ${bad}\\n$`));
+  }
+});
+
+test('a collect[] choice reads only the groups its collectors need', () => {
+  const prometheus = require('../../lib/prometheus.js');
+  const all = prometheus.scraper({});
+  const groupsOf = (record) => Object.keys(record).filter((k) => k !== 'failures' && k !== 'durations');
+  const cases = [
+    [['cpu'], ['cpu']],
+    [['stat', 'loadavg'], ['cpu']],
+    [['meminfo', 'uname'], ['memory', 'host']],
+    [['container', 'process'], ['cgroup', 'process']],
+    [['filesystem'], ['filesystems']],
+  ];
+  for (const [names, groups] of cases) assert.deepEqual(groupsOf(all.choose(names).read()), groups, names.join());
+  assert.deepEqual(groupsOf(all.read()), ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process']);
+  assert.throws(() => all.choose(['nope']), { name: 'TypeError', code: 'ERR_INVALID_ARG_VALUE', message: 'missing collector: nope' });
+});

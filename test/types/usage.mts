@@ -347,6 +347,7 @@ const prometheusOptions = {
   netClassDevicesExclude: null,
   filesystemTimeout: 500,
   synchronous: false,
+  collect: ['cpu', 'network'],
 } satisfies PrometheusOptions & Every<PrometheusOptions>;
 export const exposition: Promise<string> = prometheus.metrics(prometheusOptions);
 export const contentType: string = prometheus.contentType;
