@@ -1,5 +1,6 @@
 // The cgroup group: the calling process's control group, version 1 or 2,
 // in seconds and bytes.
+#include <cerrno>
 #include <limits>
 #include <string>
 
@@ -176,9 +177,17 @@ std::optional<std::string> group_of(const std::optional<platform::CgroupDir>& di
 
 }  // namespace
 
-std::optional<CgroupCounters> read_cgroup(const platform::Os& os) {
-  std::optional<CgroupDirs> dirs = find_cgroup_dirs(os);
-  if (!dirs) return std::nullopt;
+std::optional<CgroupCounters> read_cgroup(const platform::Os& os, Failures& failures) {
+  platform::Source failed;
+  std::string_view failed_path;
+  std::optional<CgroupDirs> dirs = find_cgroup_dirs(os, &failed, &failed_path);
+  if (!dirs) {
+    // A kernel without control groups has no /proc/self/cgroup: no such
+    // figure here. Any other reason it, or the mount table the groups are
+    // found by, cannot be read is a failed read.
+    if (!failed.ok() && failed.error != ENOENT) failures.note(failed_path, failed);
+    return std::nullopt;
+  }
   CgroupCounters c;
   c.version = dirs->version;
   c.path = dirs->path;

@@ -1,6 +1,7 @@
 #include "cgroup_dirs.h"
 
 #include <array>
+#include <utility>
 
 namespace system_info_counters {
 
@@ -9,10 +10,14 @@ std::string_view seam_path(std::string_view path) {
   return path;
 }
 
-std::optional<CgroupDirs> find_cgroup_dirs(const platform::Os& os) {
+std::optional<CgroupDirs> find_cgroup_dirs(const platform::Os& os, platform::Source* failed,
+                                           std::string_view* failed_path) {
   std::string self, mountinfo;
-  if (!os.read_file("proc/self/cgroup", self) ||
-      !os.read_file("proc/self/mountinfo", mountinfo)) {
+  for (auto [path, text] : {std::pair{"proc/self/cgroup", &self},
+                            std::pair{"proc/self/mountinfo", &mountinfo}}) {
+    if (os.read_file(path, *text)) continue;
+    if (failed) *failed = platform::Source::unreadable_now();
+    if (failed_path) *failed_path = path;
     return std::nullopt;
   }
   static constexpr std::array<std::string_view, 4> kControllers = {"cpu", "cpuacct", "memory",

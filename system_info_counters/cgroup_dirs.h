@@ -7,6 +7,7 @@
 
 #include "platform/cgroup.h"
 #include "platform/os.h"
+#include "platform/source.h"
 
 namespace system_info_counters {
 
@@ -24,7 +25,11 @@ struct CgroupDirs {
 // Version 1 when a version-1 hierarchy holds one of the four controllers
 // (a unified hierarchy mounted beside it then holds none of them), else
 // version 2; nothing when the process's group cannot be found.
-std::optional<CgroupDirs> find_cgroup_dirs(const platform::Os& os);
+// When /proc/self/cgroup or the mount table cannot be read, `failed` and
+// `failed_path` (where given) say which and why.
+std::optional<CgroupDirs> find_cgroup_dirs(const platform::Os& os,
+                                           platform::Source* failed = nullptr,
+                                           std::string_view* failed_path = nullptr);
 
 // A directory of this mount namespace as the seam reads it, relative to its
 // root ("/sys/fs/cgroup/a" is "sys/fs/cgroup/a").

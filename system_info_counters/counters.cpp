@@ -144,7 +144,7 @@ Counters read_counters(const platform::Os& os, Groups groups, const Options& opt
     }
   };
   auto cgroup = [&] {
-    if (groups.has(Group::cgroup)) notes.timed(Group::cgroup, [&] { c.cgroup = read_cgroup(os); });
+    if (groups.has(Group::cgroup)) notes.timed(Group::cgroup, [&] { c.cgroup = read_cgroup(os, notes.of(Group::cgroup)); });
   };
   auto storage = [&] {
     if (groups.has(Group::filesystems)) {

@@ -91,7 +91,7 @@ Counters read_counters(const platform::Os& os, Groups groups, const Options& opt
 // forms without it drop them). `stat` is /proc/stat, read by the caller.
 CpuCounters read_cpu(const platform::Os& os, const platform::StatFigures& stat, Failures& failures);
 MemoryCounters read_memory(const platform::Os& os, Failures& failures);
-std::optional<CgroupCounters> read_cgroup(const platform::Os& os);
+std::optional<CgroupCounters> read_cgroup(const platform::Os& os, Failures& failures);
 std::vector<FilesystemCounters> read_filesystems(const platform::Os& os, const Options& options,
                                                  Failures& failures);
 std::vector<DiskCounters> read_disks(const platform::Os& os, Failures& failures);
@@ -126,6 +126,10 @@ inline std::vector<DiskCounters> read_disks(const platform::Os& os) {
 inline std::vector<NetworkCounters> read_network(const platform::Os& os) {
   Failures dropped(Group::network);
   return read_network(os, dropped);
+}
+inline std::optional<CgroupCounters> read_cgroup(const platform::Os& os) {
+  Failures dropped(Group::cgroup);
+  return read_cgroup(os, dropped);
 }
 inline HostCounters read_host(const platform::Os& os) {
   Failures dropped(Group::host);

@@ -95,6 +95,8 @@ TEST(CountersFailures, EachSourceGarbledOrUnreadableIsNamed) {
       {"/proc/uptime not a number", "proc/uptime", "soon\n", 0, {"host EPARSE /proc/uptime"}},
       {"/proc/self/stat not a stat line", "proc/self/stat", "4242 no parentheses\n", 0,
        {"process EPARSE /proc/self/stat"}},
+      {"/proc/self/cgroup denied", "proc/self/cgroup", nullopt, EACCES,
+       {"cgroup EACCES /proc/self/cgroup"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -267,3 +269,16 @@ TEST(CountersFailures, ReadersTellUnreadableFromMalformed) {
 }
 
 }  // namespace
+
+// A kernel without control groups has no /proc/self/cgroup: the group is
+// absent, and no read failed.
+TEST(CountersFailures, NoControlGroupsIsNoFailure) {
+  HostSeam os;
+  os.fail = "read proc/self/cgroup";
+  os.fail_errno = ENOENT;
+  sc::Groups g;
+  g.add(sc::Group::cgroup);
+  sc::Counters c = sc::read_counters(os, g, {});
+  EXPECT_FALSE(c.cgroup->has_value());
+  EXPECT_EQ(failures_of(c), std::vector<std::string>{});
+}

@@ -172,6 +172,7 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     failed("memory", "/proc/meminfo");
   } else if (event == "read proc/self/cgroup" || event == "read proc/self/mountinfo") {
     *c.cgroup = std::nullopt;
+    failed("cgroup", event == "read proc/self/cgroup" ? "/proc/self/cgroup" : "/proc/self/mountinfo");
   } else if (event == std::string("read ") + kGroupDir + "cpu.stat") {
     g.cpuUsageSeconds = g.cpuUserSeconds = g.cpuSystemSeconds = std::nullopt;
     g.cpuPeriods = g.cpuThrottledPeriods = g.cpuThrottledSeconds = std::nullopt;
