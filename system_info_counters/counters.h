@@ -47,7 +47,7 @@ class Groups {
 std::optional<Group> group_named(std::string_view name);
 
 struct Options {
-  // How long a network file system's statvfs may take.
+  // How long the statvfs of the mounts may take, all of them together.
   std::chrono::milliseconds filesystem_timeout{1000};
 };
 
