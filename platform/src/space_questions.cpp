@@ -69,9 +69,11 @@ struct Slot {
   std::string blocked_key;
 };
 
+}  // namespace
+
 // One call's mounts, shared by its caller and its helpers: a helper blocked
 // in the kernel keeps it alive after the caller has gone.
-struct Batch {
+struct SpaceQuestions::Batch {
   const Os* os = nullptr;
   std::string paths;  // the mount points, each ended by '\0'
   std::vector<std::size_t> starts;
@@ -83,6 +85,10 @@ struct Batch {
   std::size_t answered = 0;
   bool closed = false;  // the caller has gone: nothing more is asked
 };
+
+namespace {
+
+using Batch = SpaceQuestions::Batch;
 
 struct Helper {
   std::condition_variable woken;
@@ -139,13 +145,25 @@ SpaceAnswer ask_one(const Os& os, const char* path) {
   return a;
 }
 
+// Back among the idle helpers, if there is room; false if not.
+bool make_idle(Helper* self) {
+  Shared& s = shared();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.idle.size() >= kIdleHelpers) return false;
+  s.idle.push_back(self);
+  return true;
+}
+
 // Asks the batch's mounts in turn until none is left to take or its
-// caller has gone.
-void work(Batch& b) {
+// caller has gone. True if the helper is already back among the idle ones:
+// the one that gives the last answer goes back before its caller wakes, so
+// that the caller's next call finds it there and starts no thread.
+bool work(Batch& b, Helper* self) {
+  bool idle = false;
   std::unique_lock<std::mutex> lock(b.mutex);
   for (;;) {
     while (b.next < b.slots.size() && b.slots[b.next].done) ++b.next;
-    if (b.closed || b.next == b.slots.size()) return;
+    if (b.closed || b.next == b.slots.size()) return idle;
     std::size_t i = b.next++;
     b.slots[i].asking = true;
     const char* path = b.paths.data() + b.starts[i];
@@ -155,7 +173,10 @@ void work(Batch& b) {
     Slot& slot = b.slots[i];
     slot.answer = answer;
     slot.done = true;
-    if (++b.answered == b.slots.size()) b.all_answered.notify_all();
+    if (++b.answered == b.slots.size()) {
+      idle = make_idle(self);
+      b.all_answered.notify_all();
+    }
     if (!slot.blocked_key.empty()) {
       std::string key = std::move(slot.blocked_key);
       lock.unlock();
@@ -172,11 +193,13 @@ void* helper_main(void* arg) {
   for (;;) {
     std::shared_ptr<Batch> batch = std::move(self->batch);
     lock.unlock();
-    work(*batch);
+    bool idle = work(*batch, self);
     batch.reset();
     lock.lock();
-    if (s.idle.size() >= kIdleHelpers) break;
-    s.idle.push_back(self);
+    if (!idle) {
+      if (s.idle.size() >= kIdleHelpers) break;
+      s.idle.push_back(self);
+    }
     self->woken.wait(lock, [&] { return self->batch != nullptr; });
   }
   lock.unlock();
@@ -220,13 +243,13 @@ bool wake_helper(const std::shared_ptr<Batch>& batch) {
 
 }  // namespace
 
-void ask_space(const Os& os, std::span<const SpaceQuestion> questions,
-               std::chrono::milliseconds timeout, std::span<SpaceAnswer> answers) {
-  const Clock::time_point deadline = Clock::now() + timeout;
+SpaceQuestions::SpaceQuestions(const Os& os, std::span<const SpaceQuestion> questions,
+                               std::chrono::milliseconds timeout)
+    : questions_(questions), deadline_(Clock::now() + timeout) {
   const std::size_t n = questions.size();
   if (n == 0) return;
-  auto batch = std::make_shared<Batch>();
-  Batch& b = *batch;
+  batch_ = std::make_shared<Batch>();
+  Batch& b = *batch_;
   b.os = &os;
   b.slots.resize(n);
   b.starts.reserve(n);
@@ -251,21 +274,32 @@ void ask_space(const Os& os, std::span<const SpaceQuestion> questions,
     }
   }
 
-  std::unique_lock<std::mutex> lock(b.mutex);
-  if (b.answered < n) {
-    lock.unlock();
-    bool started = wake_helper(batch);
-    lock.lock();
-    if (!started) {
-      for (Slot& slot : b.slots) {
-        if (slot.done) continue;
-        slot.answer.kind = SpaceAnswer::Kind::failed;
-        slot.answer.error = EAGAIN;
-        slot.done = true;
-      }
-      b.answered = n;
+  if (b.answered == n) return;
+  if (!wake_helper(batch_)) {
+    std::lock_guard<std::mutex> lock(b.mutex);
+    for (Slot& slot : b.slots) {
+      if (slot.done) continue;
+      slot.answer.kind = SpaceAnswer::Kind::failed;
+      slot.answer.error = EAGAIN;
+      slot.done = true;
     }
+    b.answered = n;
   }
+}
+
+SpaceQuestions::~SpaceQuestions() {
+  if (batch_) answers({});
+}
+
+void SpaceQuestions::answers(std::span<SpaceAnswer> answers) {
+  if (!batch_) return;
+  std::shared_ptr<Batch> batch = std::move(batch_);
+  Batch& b = *batch;
+  const Clock::time_point deadline = deadline_;
+  const std::span<const SpaceQuestion> questions = questions_;
+  const std::size_t n = questions.size();
+  Shared& s = shared();
+  std::unique_lock<std::mutex> lock(b.mutex);
   std::size_t seen = b.answered;
   Clock::time_point check = std::min(deadline, Clock::now() + kStall);
   while (b.answered < n) {
@@ -289,7 +323,7 @@ void ask_space(const Os& os, std::span<const SpaceQuestion> questions,
   b.closed = true;
   for (std::size_t i = 0; i < n; ++i) {
     Slot& slot = b.slots[i];
-    answers[i] = slot.done ? slot.answer : SpaceAnswer{};
+    if (i < answers.size()) answers[i] = slot.done ? slot.answer : SpaceAnswer{};
     if (slot.asking && !slot.done) {
       slot.blocked_key = key_of(questions[i].mount_point, questions[i].device);
       std::lock_guard<std::mutex> guard(s.mutex);
@@ -297,6 +331,11 @@ void ask_space(const Os& os, std::span<const SpaceQuestion> questions,
       s.any_blocked.store(++s.blocked_total, std::memory_order_relaxed);
     }
   }
+}
+
+void ask_space(const Os& os, std::span<const SpaceQuestion> questions,
+               std::chrono::milliseconds timeout, std::span<SpaceAnswer> answers) {
+  SpaceQuestions(os, questions, timeout).answers(answers);
 }
 
 std::size_t unanswered_space_questions() {

@@ -88,12 +88,16 @@ std::vector<Disk> listed_disks(std::span<const platform::MountEntry> mounts) {
   return disks;
 }
 
-void fill_space(const platform::Os& os, std::vector<Disk>& disks) {
+namespace {
+
+std::vector<platform::SpaceQuestion> space_questions(const std::vector<Disk>& disks) {
   std::vector<platform::SpaceQuestion> questions;
   questions.reserve(disks.size());
   for (const Disk& disk : disks) questions.push_back({disk.mount_point, disk.device});
-  std::vector<platform::SpaceAnswer> answers(disks.size());
-  platform::ask_space(os, questions, kSpaceTimeout, answers);
+  return questions;
+}
+
+void fill_from(std::vector<Disk>& disks, std::span<const platform::SpaceAnswer> answers) {
   for (std::size_t i = 0; i < disks.size(); ++i) {
     Disk& disk = disks[i];
     disk.total = disk.available = 0;
@@ -106,6 +110,15 @@ void fill_space(const platform::Os& os, std::vector<Disk>& disks) {
     disk.total = space.total;
     disk.available = space.available;
   }
+}
+
+}  // namespace
+
+void fill_space(const platform::Os& os, std::vector<Disk>& disks) {
+  std::vector<platform::SpaceQuestion> questions = space_questions(disks);
+  std::vector<platform::SpaceAnswer> answers(disks.size());
+  platform::ask_space(os, questions, kSpaceTimeout, answers);
+  fill_from(disks, answers);
 }
 
 IoKib io_between(std::span<const platform::ProcessIo> first,
@@ -168,6 +181,11 @@ DiskInfo DiskInfo::from_parts(const std::vector<Disk>& disks, IoKib io) {
 }
 
 DiskInfo DiskInfo::default_(const platform::Os& os) {
+  std::vector<Disk> disks = listed_disks(platform::read_mounts(os));
+  // The space is asked on a helper thread while this one samples the
+  // processes' io, so the hop to the helper costs the call nothing.
+  std::vector<platform::SpaceQuestion> questions = space_questions(disks);
+  platform::SpaceQuestions space(os, questions, kSpaceTimeout);
   // Two samples back to back, no pause: the figures are the bytes moved
   // while the call ran, not a rate. proc/ is opened once for both.
   std::vector<platform::ProcessIo> first, second;
@@ -177,8 +195,9 @@ DiskInfo DiskInfo::default_(const platform::Os& os) {
     platform::read_process_io(os, proc, second);
   }
   IoKib io = io_between(first, second);
-  std::vector<Disk> disks = listed_disks(platform::read_mounts(os));
-  fill_space(os, disks);
+  std::vector<platform::SpaceAnswer> answers(disks.size());
+  space.answers(answers);
+  fill_from(disks, answers);
   return from_parts(disks, io);
 }
 

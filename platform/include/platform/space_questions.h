@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -42,15 +43,38 @@ struct SpaceAnswer {
   FileSystemSpace figures;
 };
 
-// Asks statvfs of every mount of `questions` through `os` and puts the
-// answer of questions[i] in answers[i] (`answers` is at least as long),
-// returning within `timeout` or soon after. A helper thread that cannot be
-// started answers the mounts it would have asked as failed with EAGAIN.
+// The statvfs of a list of mounts, asked from the moment it is made, so
+// that a caller can do other work meanwhile; `answers` then waits for them
+// until the deadline, `timeout` after the start. `questions` must stay as
+// they are until then. A helper thread that cannot be started answers the
+// mounts it would have asked as failed with EAGAIN.
 //
 // `os` must outlive every question asked of it, which may outlast the call:
 // the live seam lives as long as the process; a test that blocks a
 // question waits until `unanswered_space_questions()` is 0 before its seam
 // goes.
+class SpaceQuestions {
+ public:
+  SpaceQuestions(const Os& os, std::span<const SpaceQuestion> questions,
+                 std::chrono::milliseconds timeout);
+  // Waits for the answers, if `answers` was not called.
+  ~SpaceQuestions();
+  SpaceQuestions(const SpaceQuestions&) = delete;
+  SpaceQuestions& operator=(const SpaceQuestions&) = delete;
+
+  // The answer of questions[i] in answers[i] (`answers` is at least as
+  // long), by the deadline or soon after. Once only.
+  void answers(std::span<SpaceAnswer> answers);
+
+  struct Batch;
+
+ private:
+  std::span<const SpaceQuestion> questions_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::shared_ptr<Batch> batch_;
+};
+
+// The same in one step: asks and waits.
 void ask_space(const Os& os, std::span<const SpaceQuestion> questions,
                std::chrono::milliseconds timeout, std::span<SpaceAnswer> answers);
 
