@@ -26,8 +26,9 @@ using platform::SpaceQuestion;
 using Kind = platform::SpaceAnswer::Kind;
 using namespace std::chrono_literals;
 
-// Every mount answers 1000 blocks of 4096 bytes, but "/denied" fails with
-// EACCES and the mount points in `blocked` wait until released. Its own
+// Every mount answers 1000 blocks of 4096 bytes, but "/denied" and
+// "/mnt/my disk" fail with EACCES and the mount points in `blocked` wait
+// until released. Its own
 // lock: statvfs runs on helper threads.
 class BlockingOs : public test::FakeOs {
  public:
@@ -45,7 +46,7 @@ class BlockingOs : public test::FakeOs {
     std::unique_lock<std::mutex> lock(mutex_);
     ++calls_[path];
     released_.wait(lock, [&] { return blocked_.count(path) == 0; });
-    if (std::string_view(path) == "/denied") {
+    if (std::string_view(path) == "/denied" || std::string_view(path) == "/mnt/my disk") {
       errno = EACCES;
       return -1;
     }
@@ -54,6 +55,8 @@ class BlockingOs : public test::FakeOs {
     buf->f_blocks = 1000;
     buf->f_bfree = 300;
     buf->f_bavail = 200;
+    buf->f_files = 50;
+    buf->f_ffree = 40;
     buf->f_fsid = 7;
     return 0;
   }
@@ -193,12 +196,26 @@ TEST(SpaceQuestions, ManyCallersAtOnce) {
 // Both users of the deadline: the disk facet lists a mount that did not
 // answer as one whose statvfs failed; the counters mark it "timeout".
 TEST(SpaceQuestions, TheDiskFacetUnderTheDeadline) {
-  BlockingOs os({"/srv/nfs"}, test::fixture("counters-host"));
-  std::vector<system_info_core::disk::Disk> disks;
-  for (const char* mount : {"/", "/srv/nfs", "/data"}) {
-    disks.push_back({"dev", mount, 77, 77, 77});
-  }
+  BlockingOs os({"/srv/fuse"});
+  os.files["proc/mounts"] =
+      "/dev/vda / ext4 rw 0 0\nstalled:/export /srv/fuse fuse.sshfs rw 0 0\n"
+      "/dev/vdb /data xfs rw 0 0\n";
+  system_info_core::disk::DiskInfo info = system_info_core::disk::DiskInfo::default_(os);
+  ASSERT_EQ(info.disks.size(), 3u);
+  // 4096000 bytes is under 1 GiB: the figures that show are the totals'
+  // and the mount's own, all 0 for the one that did not answer.
+  EXPECT_EQ(info.disks[1].name, "stalled:/export");
+  EXPECT_EQ(info.disks[1].totalSpace, 0u);
+  EXPECT_EQ(info.disks[1].freeSpace, 0u);
+  EXPECT_EQ(os.calls("/"), 1);
+  EXPECT_EQ(os.calls("/data"), 1);
+
+  std::vector<system_info_core::disk::Disk> disks = {{"/dev/vda", "/", 77, 77, 77},
+                                                      {"stalled:/export", "/srv/fuse", 77, 77, 77},
+                                                      {"/dev/vdb", "/data", 77, 77, 77}};
+  // Still blocked: listed as failing at once, not asked again.
   system_info_core::disk::fill_space(os, disks);
+  EXPECT_EQ(os.calls("/srv/fuse"), 1);
   EXPECT_EQ(disks[0].total, 4096000u);
   EXPECT_EQ(disks[1].total, 0u);
   EXPECT_EQ(disks[1].available, 0u);
@@ -207,20 +224,33 @@ TEST(SpaceQuestions, TheDiskFacetUnderTheDeadline) {
 }
 
 TEST(SpaceQuestions, TheCountersUnderTheDeadline) {
-  BlockingOs hanging({"/srv/nfs", "/mnt/my disk"}, test::fixture("counters-host"));
+  BlockingOs os({"/srv/nfs"}, test::fixture("counters-host"));
   system_info_counters::Options options;
   options.filesystem_timeout = 50ms;
   std::vector<system_info_counters::FilesystemCounters> fs =
-      system_info_counters::read_filesystems(hanging, options);
+      system_info_counters::read_filesystems(os, options);
+  using opt = std::optional<double>;
   ASSERT_EQ(fs.size(), 3u);
+  EXPECT_EQ(fs[0].device, "/dev/sda1");
   EXPECT_EQ(fs[0].mountPoint, "/");
+  EXPECT_EQ(fs[0].fsType, "ext4");
+  EXPECT_FALSE(fs[0].readOnly);
+  EXPECT_EQ(fs[0].sizeBytes, opt(4096000));
+  EXPECT_EQ(fs[0].freeBytes, opt(1228800));
+  EXPECT_EQ(fs[0].availableBytes, opt(819200));
+  EXPECT_EQ(fs[0].files, opt(50));
+  EXPECT_EQ(fs[0].filesFree, opt(40));
   EXPECT_EQ(fs[0].error, std::nullopt);
-  EXPECT_EQ(fs[0].sizeBytes, std::optional<double>(4096000));
-  EXPECT_EQ(fs[0].availableBytes, std::optional<double>(819200));
-  for (std::size_t i : {1, 2}) {
-    EXPECT_EQ(fs[i].error, "timeout") << fs[i].mountPoint;
-    EXPECT_EQ(fs[i].sizeBytes, std::nullopt);
-  }
+  // A failed statvfs names its errno.
+  EXPECT_EQ(fs[1].mountPoint, "/mnt/my disk");
+  EXPECT_TRUE(fs[1].readOnly);
+  EXPECT_EQ(fs[1].error, "EACCES");
+  EXPECT_EQ(fs[1].sizeBytes, std::nullopt);
+  // The one that hangs has no figure.
+  EXPECT_EQ(fs[2].fsType, "nfs4");
+  EXPECT_EQ(fs[2].error, "timeout");
+  EXPECT_EQ(fs[2].sizeBytes, std::nullopt);
+  EXPECT_EQ(fs[2].availableBytes, std::nullopt);
 }
 
 }  // namespace
