@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "reader_threads.h"
-#include "space.h"
+#include "errno_name.h"
 
 namespace system_info_counters {
 

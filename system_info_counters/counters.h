@@ -71,7 +71,7 @@ class Failures {
 };
 
 struct Options {
-  // How long a network file system's statvfs may take.
+  // How long the statvfs of the mounts may take, all of them together.
   std::chrono::milliseconds filesystem_timeout{1000};
 };
 

@@ -1,14 +1,16 @@
 // The filesystems group: every line of the mount table with the space
-// statvfs gives for it.
-#include <optional>
+// statvfs gives for it, every mount asked under the one deadline.
 #include <vector>
 
 #include "counters.h"
+#include "errno_name.h"
 #include "platform/mounts.h"
-#include "space.h"
+#include "platform/space_questions.h"
 
 namespace system_info_counters {
 namespace {
+
+using platform::SpaceAnswer;
 
 void fill(FilesystemCounters& fs, const SpaceAnswer& answer) {
   switch (answer.kind) {
@@ -45,21 +47,12 @@ std::vector<FilesystemCounters> read_filesystems(const platform::Os& os, const O
     fs.fsType = std::move(m.type);
     fs.readOnly = m.read_only;
   }
-  // Every question that may hang is started before any is awaited, so that
-  // all of them share the one deadline.
-  auto deadline = std::chrono::steady_clock::now() + options.filesystem_timeout;
-  std::vector<std::optional<SpaceQuestion>> questions(out.size());
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (may_hang(out[i].fsType)) {
-      questions[i] = SpaceQuestion::begin(os, out[i].mountPoint, out[i].device);
-    }
-  }
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (!questions[i]) fill(out[i], ask_directly(os, out[i].mountPoint));
-  }
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (questions[i]) fill(out[i], questions[i]->await(deadline));
-  }
+  std::vector<platform::SpaceQuestion> questions;
+  questions.reserve(out.size());
+  for (const FilesystemCounters& fs : out) questions.push_back({fs.mountPoint, fs.device});
+  std::vector<SpaceAnswer> answers(out.size());
+  platform::ask_space(os, questions, options.filesystem_timeout, answers);
+  for (std::size_t i = 0; i < out.size(); ++i) fill(out[i], answers[i]);
   return out;
 }
 

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string_view>
 
-#include "platform/space.h"
+#include "platform/space_questions.h"
 #include "platform/text.h"
 #include "system_info_core/units.h"
 
@@ -30,6 +31,11 @@ constexpr std::array<std::string_view, 18> kSkippedTypes = {
     "rootfs", "cgroup", "cgroup2", "pstore",   "devpts",   "mqueue",
     "autofs", "iso9660", "devtmpfs", "squashfs", "hugetlbfs", "rpc_pipefs",
 };
+
+// How long a mount's statvfs may take before the call lists it as one whose
+// statvfs failed: any file system can stop answering (a FUSE daemon
+// stopped, a server gone), and the call must return all the same.
+constexpr std::chrono::milliseconds kSpaceTimeout{1000};
 
 bool skipped_mount_point(std::string_view path) {
   return path.starts_with("/sys") || path.starts_with("/proc") ||
@@ -82,17 +88,37 @@ std::vector<Disk> listed_disks(std::span<const platform::MountEntry> mounts) {
   return disks;
 }
 
-void fill_space(const platform::Os& os, std::vector<Disk>& disks) {
-  for (Disk& disk : disks) {
+namespace {
+
+std::vector<platform::SpaceQuestion> space_questions(const std::vector<Disk>& disks) {
+  std::vector<platform::SpaceQuestion> questions;
+  questions.reserve(disks.size());
+  for (const Disk& disk : disks) questions.push_back({disk.mount_point, disk.device});
+  return questions;
+}
+
+void fill_from(std::vector<Disk>& disks, std::span<const platform::SpaceAnswer> answers) {
+  for (std::size_t i = 0; i < disks.size(); ++i) {
+    Disk& disk = disks[i];
     disk.total = disk.available = 0;
     disk.fs_id.reset();
-    std::optional<platform::FileSystemSpace> space = platform::read_space(os, disk.mount_point.c_str());
-    if (!space) continue;
-    disk.fs_id = space->fs_id;
-    if (space->total == 0) continue;
-    disk.total = space->total;
-    disk.available = space->available;
+    // A mount that failed or did not answer in time keeps no space.
+    if (answers[i].kind != platform::SpaceAnswer::Kind::figures) continue;
+    const platform::FileSystemSpace& space = answers[i].figures;
+    disk.fs_id = space.fs_id;
+    if (space.total == 0) continue;
+    disk.total = space.total;
+    disk.available = space.available;
   }
+}
+
+}  // namespace
+
+void fill_space(const platform::Os& os, std::vector<Disk>& disks) {
+  std::vector<platform::SpaceQuestion> questions = space_questions(disks);
+  std::vector<platform::SpaceAnswer> answers(disks.size());
+  platform::ask_space(os, questions, kSpaceTimeout, answers);
+  fill_from(disks, answers);
 }
 
 IoKib io_between(std::span<const platform::ProcessIo> first,
@@ -155,6 +181,11 @@ DiskInfo DiskInfo::from_parts(const std::vector<Disk>& disks, IoKib io) {
 }
 
 DiskInfo DiskInfo::default_(const platform::Os& os) {
+  std::vector<Disk> disks = listed_disks(platform::read_mounts(os));
+  // The space is asked on a helper thread while this one samples the
+  // processes' io, so the hop to the helper costs the call nothing.
+  std::vector<platform::SpaceQuestion> questions = space_questions(disks);
+  platform::SpaceQuestions space(os, questions, kSpaceTimeout);
   // Two samples back to back, no pause: the figures are the bytes moved
   // while the call ran, not a rate. proc/ is opened once for both.
   std::vector<platform::ProcessIo> first, second;
@@ -164,8 +195,9 @@ DiskInfo DiskInfo::default_(const platform::Os& os) {
     platform::read_process_io(os, proc, second);
   }
   IoKib io = io_between(first, second);
-  std::vector<Disk> disks = listed_disks(platform::read_mounts(os));
-  fill_space(os, disks);
+  std::vector<platform::SpaceAnswer> answers(disks.size());
+  space.answers(answers);
+  fill_from(disks, answers);
   return from_parts(disks, io);
 }
 

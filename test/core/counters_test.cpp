@@ -3,18 +3,15 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "counters.h"
 #include "fake_os.h"
 #include "process_os.h"
 #include "platform/udev.h"
-#include "space.h"
+#include "errno_name.h"
 
 namespace {
 
@@ -361,108 +358,9 @@ TEST(Counters, ControlGroupOfBothVersions) {
   }
 }
 
-// A seam whose statvfs answers local mounts at once and blocks a network
-// mount until the test lets it go. Its own lock: statvfs runs on helper
-// threads.
-class HangingOs : public test::FakeOs {
- public:
-  using FakeOs::FakeOs;
-
-  int statvfs(const char* path, struct statvfs* buf) const override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    ++calls_[path];
-    if (std::string_view(path) == "/srv/nfs") {
-      released_.wait(lock, [&] { return !hanging_; });
-    }
-    if (std::string_view(path) == "/mnt/my disk") {
-      errno = EACCES;
-      return -1;
-    }
-    *buf = {};
-    buf->f_frsize = 4096;
-    buf->f_bsize = 65536;
-    buf->f_blocks = 1000;
-    buf->f_bfree = 300;
-    buf->f_bavail = 200;
-    buf->f_files = 50;
-    buf->f_ffree = 40;
-    return 0;
-  }
-  void release() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    hanging_ = false;
-    released_.notify_all();
-  }
-  int calls(const std::string& path) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return calls_[path];
-  }
-
- private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable released_;
-  mutable std::map<std::string, int> calls_;
-  bool hanging_ = true;
-};
-
-void wait_for_no_question() {
-  while (sc::outstanding_questions() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-TEST(Counters, FilesystemsWithADeadlineForANetworkFileSystem) {
-  HangingOs os(test::fixture("counters-host"));
-  sc::Options options;
-  options.filesystem_timeout = std::chrono::milliseconds(20);
-
-  std::vector<sc::FilesystemCounters> fs = sc::read_filesystems(os, options);
-  ASSERT_EQ(fs.size(), 3u);
-  EXPECT_EQ(fs[0].device, "/dev/sda1");
-  EXPECT_EQ(fs[0].mountPoint, "/");
-  EXPECT_EQ(fs[0].fsType, "ext4");
-  EXPECT_FALSE(fs[0].readOnly);
-  EXPECT_EQ(fs[0].sizeBytes, opt(4096000));
-  EXPECT_EQ(fs[0].freeBytes, opt(1228800));
-  EXPECT_EQ(fs[0].availableBytes, opt(819200));
-  EXPECT_EQ(fs[0].files, opt(50));
-  EXPECT_EQ(fs[0].filesFree, opt(40));
-  EXPECT_EQ(fs[0].error, nullopt);
-  // A failed statvfs names its errno.
-  EXPECT_EQ(fs[1].mountPoint, "/mnt/my disk");
-  EXPECT_TRUE(fs[1].readOnly);
-  EXPECT_EQ(fs[1].error, "EACCES");
-  EXPECT_EQ(fs[1].sizeBytes, nullopt);
-  // The hanging one times out, with no figure.
-  EXPECT_EQ(fs[2].fsType, "nfs4");
-  EXPECT_EQ(fs[2].error, "timeout");
-  EXPECT_EQ(fs[2].sizeBytes, nullopt);
-  EXPECT_EQ(sc::outstanding_questions(), 1u);
-
-  // Still hanging: not asked again, answered "timeout" at once (a deadline
-  // of a day would otherwise keep this test waiting).
-  options.filesystem_timeout = std::chrono::hours(24);
-  fs = sc::read_filesystems(os, options);
-  EXPECT_EQ(fs[2].error, "timeout");
-  EXPECT_EQ(os.calls("/srv/nfs"), 1);
-  EXPECT_EQ(fs[0].sizeBytes, opt(4096000));
-
-  // Once its first question returns, the mount is asked afresh.
-  os.release();
-  wait_for_no_question();
-  fs = sc::read_filesystems(os, options);
-  EXPECT_EQ(os.calls("/srv/nfs"), 2);
-  EXPECT_EQ(fs[2].error, nullopt);
-  EXPECT_EQ(fs[2].sizeBytes, opt(4096000));
-  wait_for_no_question();
-}
-
-TEST(Counters, WhichFileSystemsMayHang) {
-  for (const char* type : {"nfs", "nfs4", "cifs", "smb3", "ceph", "fuse.sshfs", "9p", "autofs"}) {
-    EXPECT_TRUE(sc::may_hang(type)) << type;
-  }
-  for (const char* type : {"ext4", "xfs", "tmpfs", "proc", "overlay", "fuse", "nfsd"}) {
-    EXPECT_FALSE(sc::may_hang(type)) << type;
-  }
+TEST(Counters, ErrnoNames) {
   EXPECT_EQ(sc::errno_name(ENOENT), "ENOENT");
+  EXPECT_EQ(sc::errno_name(ENOTCONN), "ENOTCONN");
   EXPECT_EQ(sc::errno_name(4000), "errno 4000");
 }
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -225,11 +226,17 @@ class FakeOs : public platform::Os {
   // open names its handle afresh.
   mutable std::map<int, std::string> dir_paths_;
 
+  // The logs and the tables below are kept under one lock: statvfs is
+  // asked on helper threads while the caller reads files.
+  mutable std::recursive_mutex mutex_;
+
   platform::Dir named(platform::Dir dir, std::string path) const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (dir.is_open()) dir_paths_[dir.fd()] = std::move(path);
     return dir;
   }
   std::string path_of(const platform::Dir& dir) const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = dir.is_open() ? dir_paths_.find(dir.fd()) : dir_paths_.end();
     return it == dir_paths_.end() ? std::string() : it->second;
   }
@@ -240,16 +247,19 @@ class FakeOs : public platform::Os {
 
   // Logs the event; true, with errno set, when it is the one to fail.
   bool injected(std::string_view kind, std::string_view what) const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     const std::string& event = logged(kind, what);
     if (event != fail || std::count(events.begin(), events.end(), event) != fail_nth) return false;
     errno = fail_errno;
     return true;
   }
   const std::string& logged(std::string_view kind, std::string_view what) const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return events.emplace_back(std::string(kind) + " " + std::string(what));
   }
 
   const std::string* overlay(std::string_view path) const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     int n = ++reads[std::string(path)];
     if (auto it = sequences.find(path); it != sequences.end() && !it->second.empty()) {
       return &it->second[std::min<std::size_t>(static_cast<std::size_t>(n - 1),
@@ -260,6 +270,7 @@ class FakeOs : public platform::Os {
   }
 
   int unset(const char* call) const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     unset_calls.emplace_back(call);
     errno = ENOSYS;
     return -1;

@@ -30,8 +30,7 @@ struct Disk {
 //   - its type is a pseudo, memory-backed, network or read-only image file
 //     system: nfs, nfs4, cifs, proc, sysfs, tmpfs, rootfs, cgroup, cgroup2,
 //     pstore, devpts, mqueue, autofs, iso9660, devtmpfs, squashfs,
-//     hugetlbfs, rpc_pipefs (network mounts are never asked for space, so a
-//     dead server cannot hang the call);
+//     hugetlbfs, rpc_pipefs;
 //   - its mount point begins with "/sys" or "/proc", or with "/run" but not
 //     "/run/media" (prefixes of the text: /sysroot and /running too);
 //   - its device begins with "sunrpc";
@@ -41,7 +40,10 @@ struct Disk {
 std::vector<Disk> listed_disks(std::span<const platform::MountEntry> mounts);
 
 // Fills the space and identity of each disk from statvfs of its mount
-// point. Both figures stay 0 when the call fails or the total is 0.
+// point, every mount asked under one deadline of 1000 ms. Both figures
+// stay 0 when the call fails, does not answer in time, or gives a total of
+// 0; a mount that did not answer is not asked again until its question
+// returns.
 void fill_space(const platform::Os& os, std::vector<Disk>& disks);
 
 struct DiskDetail {
