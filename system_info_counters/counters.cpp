@@ -146,14 +146,24 @@ Counters read_counters(const platform::Os& os, Groups groups, const Options& opt
   auto cgroup = [&] {
     if (groups.has(Group::cgroup)) notes.timed(Group::cgroup, [&] { c.cgroup = read_cgroup(os, notes.of(Group::cgroup)); });
   };
-  auto storage = [&] {
+  // The mounts' statvfs are asked first and answered on the helper threads
+  // while the disks and `meanwhile` are read; the filesystems group's time
+  // is its own two steps.
+  auto storage = [&](auto&& meanwhile) {
+    std::optional<FilesystemsReading> filesystems;
+    double seconds = 0;
     if (groups.has(Group::filesystems)) {
-      notes.timed(Group::filesystems, [&] {
-        c.filesystems = read_filesystems(os, options, notes.of(Group::filesystems));
-      });
+      notes.timed(Group::filesystems,
+                  [&] { filesystems.emplace(os, options, notes.of(Group::filesystems)); });
+      seconds = *notes.seconds[static_cast<std::size_t>(Group::filesystems)];
     }
     if (groups.has(Group::disks)) {
       notes.timed(Group::disks, [&] { c.disks = read_disks(os, notes.of(Group::disks)); });
+    }
+    meanwhile();
+    if (filesystems) {
+      notes.timed(Group::filesystems, [&] { c.filesystems = filesystems->finish(); });
+      *notes.seconds[static_cast<std::size_t>(Group::filesystems)] += seconds;
     }
   };
   auto network = [&] {
@@ -184,7 +194,7 @@ Counters read_counters(const platform::Os& os, Groups groups, const Options& opt
     cpu();
     memory();
     cgroup();
-    storage();
+    storage([] {});
     network();
     host();
     processes();
@@ -199,10 +209,7 @@ Counters read_counters(const platform::Os& os, Groups groups, const Options& opt
   std::size_t count = 0;
   if (groups.has(Group::cgroup)) jobs[count++] = cgroup;
   if (groups.has(Group::filesystems) || groups.has(Group::disks) || groups.has(Group::memory)) {
-    jobs[count++] = [&] {
-      storage();
-      memory();
-    };
+    jobs[count++] = [&] { storage(memory); };
   }
   if (groups.has(Group::network) || groups.has(Group::host)) {
     jobs[count++] = [&] {

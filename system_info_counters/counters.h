@@ -13,6 +13,7 @@
 
 #include "platform/os.h"
 #include "platform/source.h"
+#include "platform/space_questions.h"
 #include "platform/stat.h"
 #include "record.h"
 
@@ -95,6 +96,20 @@ std::optional<CgroupCounters> read_cgroup(const platform::Os& os, Failures& fail
 std::vector<FilesystemCounters> read_filesystems(const platform::Os& os, const Options& options,
                                                  Failures& failures);
 std::vector<DiskCounters> read_disks(const platform::Os& os, Failures& failures);
+// The filesystems group in two steps: made, it has read the mount table and
+// asked every mount's statvfs on the helper threads, so that the caller can
+// read other groups meanwhile; finish() waits for the answers (until the
+// deadline) and gives the group. Once only.
+class FilesystemsReading {
+ public:
+  FilesystemsReading(const platform::Os& os, const Options& options, Failures& failures);
+  std::vector<FilesystemCounters> finish();
+
+ private:
+  std::vector<FilesystemCounters> out_;
+  std::vector<platform::SpaceQuestion> questions_;
+  std::optional<platform::SpaceQuestions> asked_;
+};
 std::vector<NetworkCounters> read_network(const platform::Os& os, Failures& failures);
 HostCounters read_host(const platform::Os& os, Failures& failures);
 // `boot_time`: seconds since the epoch, for the start times; `open_fds`, the

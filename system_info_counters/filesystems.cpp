@@ -1,5 +1,6 @@
 // The filesystems group: every line of the mount table with the space
 // statvfs gives for it, every mount asked under the one deadline.
+#include <utility>
 #include <vector>
 
 #include "counters.h"
@@ -33,27 +34,35 @@ void fill(FilesystemCounters& fs, const SpaceAnswer& answer) {
 
 }  // namespace
 
-std::vector<FilesystemCounters> read_filesystems(const platform::Os& os, const Options& options,
-                                                 Failures& failures) {
+FilesystemsReading::FilesystemsReading(const platform::Os& os, const Options& options,
+                                       Failures& failures) {
   platform::Source table;
   std::vector<platform::MountEntry> mounts = platform::read_mounts(os, table);
   failures.note("proc/mounts", table);
-  std::vector<FilesystemCounters> out;
-  out.reserve(mounts.size());
+  out_.reserve(mounts.size());
   for (platform::MountEntry& m : mounts) {
-    FilesystemCounters& fs = out.emplace_back();
+    FilesystemCounters& fs = out_.emplace_back();
     fs.device = std::move(m.device);
     fs.mountPoint = std::move(m.mount_point);
     fs.fsType = std::move(m.type);
     fs.readOnly = m.read_only;
   }
-  std::vector<platform::SpaceQuestion> questions;
-  questions.reserve(out.size());
-  for (const FilesystemCounters& fs : out) questions.push_back({fs.mountPoint, fs.device});
-  std::vector<SpaceAnswer> answers(out.size());
-  platform::ask_space(os, questions, options.filesystem_timeout, answers);
-  for (std::size_t i = 0; i < out.size(); ++i) fill(out[i], answers[i]);
-  return out;
+  // Views into out_'s texts, which stay where they are until finish().
+  questions_.reserve(out_.size());
+  for (const FilesystemCounters& fs : out_) questions_.push_back({fs.mountPoint, fs.device});
+  asked_.emplace(os, questions_, options.filesystem_timeout);
+}
+
+std::vector<FilesystemCounters> FilesystemsReading::finish() {
+  std::vector<SpaceAnswer> answers(out_.size());
+  asked_->answers(answers);
+  for (std::size_t i = 0; i < out_.size(); ++i) fill(out_[i], answers[i]);
+  return std::move(out_);
+}
+
+std::vector<FilesystemCounters> read_filesystems(const platform::Os& os, const Options& options,
+                                                 Failures& failures) {
+  return FilesystemsReading(os, options, failures).finish();
 }
 
 }  // namespace system_info_counters

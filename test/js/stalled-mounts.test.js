@@ -85,6 +85,12 @@ const CHILD = `
     }
     const answering = await read();
     process.kill(daemon.pid, 'SIGSTOP');
+    // Read only once the daemon has stopped: one still running could take
+    // the next request off /dev/fuse before it stops, and the kernel then
+    // waits for its answer uninterruptibly, so that even this process's
+    // exit would wait for it.
+    const stateOf = () => require('node:fs').readFileSync('/proc/' + daemon.pid + '/stat', 'utf8').replace(/^.*\\) /s, '')[0];
+    for (let i = 0; i < 500 && stateOf() !== 'T'; i++) Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 10);
     const stopped = await read();
     const stillStopped = await read();
     say({ answering, stopped, stillStopped });
