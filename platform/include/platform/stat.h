@@ -67,8 +67,12 @@ struct StatCounts {
   std::optional<std::uint64_t> procs_blocked;  // "procs_blocked": waiting for I/O now
 };
 
-// What one reading of /proc/stat gives.
-struct StatFigures {
+// What one reading of /proc/stat gives. The counts it inherits are the
+// keyed lines folded: each the first blank-separated piece after the key,
+// folded as decimal digits (0 when there is none); the first line of each
+// key counts, looked for everywhere outside the processor lines; nothing
+// without such a line.
+struct StatFigures : StatCounts {
   // The aggregate line; nothing unless the text's first line begins with
   // "cpu " (four characters, the last a blank).
   std::optional<CpuTimes> total;
@@ -78,16 +82,6 @@ struct StatFigures {
   // an aggregate line. The kernel lists online processors only, so the
   // numbers may have gaps.
   std::vector<ProcessorLine> processors;
-  // The lines below, looked for everywhere outside the processor lines; the
-  // first of each counts. Each value is the first blank-separated piece
-  // after the key, folded as decimal digits (0 when there is none).
-  // Nothing without such a line.
-  std::optional<std::uint64_t> intr;           // "intr": the total of all interrupts
-  std::optional<std::uint64_t> ctxt;           // "ctxt": context switches
-  std::optional<std::uint64_t> btime;          // "btime": boot, seconds since the epoch
-  std::optional<std::uint64_t> processes;      // "processes": forks since boot
-  std::optional<std::uint64_t> procs_running;  // "procs_running": runnable now
-  std::optional<std::uint64_t> procs_blocked;  // "procs_blocked": waiting for I/O now
   // The same pieces read strictly: an unsigned decimal within 64 bits (one
   // leading '+' allowed), else absent, so that "ctxt -1" or a btime of 25
   // digits gives no figure rather than a wrapped one.
