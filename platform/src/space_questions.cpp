@@ -107,6 +107,7 @@ struct Shared {
   // blocked_total, readable without the lock: a batch on a machine with
   // nothing blocked looks nothing up.
   std::atomic<std::size_t> any_blocked{0};
+  bool spares_started = false;
 };
 
 Shared& shared() {
@@ -193,7 +194,8 @@ void* helper_main(void* arg) {
   for (;;) {
     std::shared_ptr<Batch> batch = std::move(self->batch);
     lock.unlock();
-    bool idle = work(*batch, self);
+    // A spare starts with no batch and goes straight among the idle ones.
+    bool idle = batch ? work(*batch, self) : false;
     batch.reset();
     lock.lock();
     if (!idle) {
@@ -207,21 +209,10 @@ void* helper_main(void* arg) {
   return nullptr;
 }
 
-// Hands `batch` to an idle helper, or to a new one: a detached thread with
-// a small stack (statvfs needs little, and the thread may stay blocked for
-// as long as the file system does not answer). False if none could start.
-bool wake_helper(const std::shared_ptr<Batch>& batch) {
-  Shared& s = shared();
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.idle.empty()) {
-      Helper* h = s.idle.back();
-      s.idle.pop_back();
-      h->batch = batch;
-      h->woken.notify_one();
-      return true;
-    }
-  }
+// A new helper, given `batch` (or none, a spare): a detached thread with a
+// small stack (statvfs needs little, and the thread may stay blocked for as
+// long as the file system does not answer). False if it could not start.
+bool start_helper(const std::shared_ptr<Batch>& batch) {
   auto* h = new Helper;
   h->batch = batch;
   pthread_attr_t attr;
@@ -237,6 +228,33 @@ bool wake_helper(const std::shared_ptr<Batch>& batch) {
   if (started != 0) {
     delete h;
     return false;
+  }
+  return true;
+}
+
+// Hands `batch` to an idle helper, or to a new one. The first new one comes
+// with spares up to the idle ones kept, so that a batch that stalls a while
+// (a slow disk, a busy machine) wakes a spare rather than starting a thread:
+// once warm, only a mount that keeps a helper blocked makes a new thread.
+// False if none could start.
+bool wake_helper(const std::shared_ptr<Batch>& batch) {
+  Shared& s = shared();
+  bool spares = false;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.idle.empty()) {
+      Helper* h = s.idle.back();
+      s.idle.pop_back();
+      h->batch = batch;
+      h->woken.notify_one();
+      return true;
+    }
+    spares = !s.spares_started;
+    s.spares_started = true;
+  }
+  if (!start_helper(batch)) return false;
+  if (spares) {
+    for (std::size_t i = 1; i < kIdleHelpers; ++i) start_helper(nullptr);
   }
   return true;
 }

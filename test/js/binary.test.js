@@ -44,8 +44,10 @@ const musl = (name = 'libc.so') => {
   // The names of the C library and of glibc's dynamic loader, which follows
   // it in the string table, replaced by the one name.
   const at = bytes.indexOf('libc.so.6\0');
-  const end = bytes.indexOf('\0', at + 10) + 1;
-  assert.ok(name.length < end - at, `${name} fits in place of the glibc names`);
+  let end = bytes.indexOf('\0', at + 10) + 1;
+  // A longer name takes the room of the strings after them too.
+  while (end > at && name.length >= end - at) end = bytes.indexOf('\0', end) + 1;
+  assert.ok(end > at && name.length < end - at, `${name} fits in place of the glibc names`);
   bytes.fill(0, at, end);
   bytes.write(name, at, 'latin1');
   return bytes;

@@ -12,6 +12,7 @@ const client = require('prom-client');
 
 const prometheus = require('../../lib/prometheus.js');
 const { parseExposition } = require('./exposition.js');
+const { unlessEmulated, EMULATOR_PROC_SELF } = require('./helpers.js');
 
 const WORKERS = 2;
 
@@ -29,7 +30,7 @@ function single(worker) {
   });
 }
 
-test('an AggregatorRegistry across cluster workers keeps one copy of the host and sums the processes', { timeout: 60_000 }, async () => {
+test('an AggregatorRegistry across cluster workers keeps one copy of the host and sums the processes', { timeout: 60_000, ...unlessEmulated(EMULATOR_PROC_SELF) }, async () => {
   cluster.setupPrimary({ exec: path.join(__dirname, 'fixtures', 'cluster-worker.js'), silent: false });
   const aggregator = new client.AggregatorRegistry();
   const workers = [];
