@@ -32,6 +32,7 @@ const LABEL_NAME = /^[a-zA-Z_][a-zA-Z0-9_]*$/;
 // The push's own families, under the names Prometheus' remote-write queue
 // gives the same figures.
 const OWN_FAMILIES = [
+  ['prometheus_remote_storage_samples_in_total', 'counter', 'Samples in to remote storage, compare to samples out for queue managers.', 'in'],
   ['prometheus_remote_storage_samples_total', 'counter', 'Total number of samples sent to remote storage.', 'sent'],
   ['prometheus_remote_storage_samples_failed_total', 'counter', 'Total number of samples which failed on send to remote storage, non-recoverable errors.', 'failed'],
   ['prometheus_remote_storage_samples_retried_total', 'counter', 'Total number of samples which failed on send to remote storage but were retried because the send error was recoverable.', 'retried'],
@@ -150,7 +151,7 @@ function startPush(sample, options) {
   const ownLabels = { url: where };
   const intervalMs = o.interval * 1000;
   const queue = new Queue(Math.ceil(o.queueSeconds / o.interval));
-  const counts = { sent: 0, failed: 0, retried: 0, dropped: 0, bytes: 0, readings: 0, readFailures: 0 };
+  const counts = { in: 0, sent: 0, failed: 0, retried: 0, dropped: 0, bytes: 0, readings: 0, readFailures: 0 };
 
   let stopping = 0; // when stopping, the time by which to be done
   let halted = false; // the sender sends nothing more
@@ -183,6 +184,7 @@ function startPush(sample, options) {
     const series = seriesOf(all, timestamp, o.labels);
     const reading = { timestamp, samples: series.length, body: body(series) };
     counts.readings++;
+    counts.in += reading.samples;
     const dropped = queue.push(reading);
     if (dropped.length > 0) dropReadings(dropped, `the queue holds ${queue.max} readings (${o.queueSeconds} s) and the receiver has not taken them`);
     send();
