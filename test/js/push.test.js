@@ -417,12 +417,12 @@ const RECEIVERS = {
         '-search.latencyOffset=0s',
         '-search.disableCache',
       ]);
-      await waitForOutput(child, /started server at http:\/\/127\.0\.0\.1:\d+/, 30_000);
+      await waitForOutput(child, /starting http server at http:\/\/127\.0\.0\.1:\d+/, 30_000);
       return child;
     },
     // What has arrived is searchable once flushed.
     flush: async (port) => {
-      await fetch(`http://127.0.0.1:${port}/internal/force_flush`);
+      await fetch(`http://127.0.0.1:${port}/internal/force_flush`).catch(() => {});
     },
   },
 };
