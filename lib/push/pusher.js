@@ -15,7 +15,7 @@ const https = require('node:https');
 const os = require('node:os');
 
 const { Queue } = require('./queue.js');
-const { HEADERS, seriesOf, body } = require('./remote-write.js');
+const { HEADERS, Encoder } = require('./remote-write.js');
 
 const DEFAULTS = {
   interval: 15, // seconds between readings
@@ -149,6 +149,7 @@ function startPush(sample, options) {
   const agent = agentOf(o.url, o.tls);
   const where = `${o.url.origin}${o.url.pathname}`;
   const ownLabels = { url: where };
+  const encoder = new Encoder(o.labels);
   const intervalMs = o.interval * 1000;
   const queue = new Queue(Math.ceil(o.queueSeconds / o.interval));
   const counts = { in: 0, sent: 0, failed: 0, retried: 0, dropped: 0, bytes: 0, readings: 0, readFailures: 0 };
@@ -181,8 +182,7 @@ function startPush(sample, options) {
 
   const enqueue = (families, timestamp) => {
     const all = new Map([...families, ...ownFamilies()]);
-    const series = seriesOf(all, timestamp, o.labels);
-    const reading = { timestamp, samples: series.length, body: body(series) };
+    const reading = { timestamp, ...encoder.body(all, timestamp) };
     counts.readings++;
     counts.in += reading.samples;
     const dropped = queue.push(reading);

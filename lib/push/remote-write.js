@@ -31,42 +31,97 @@ const SAMPLE_TIMESTAMP = (2 << 3) | 0;
 
 const byName = (a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0);
 
-// The series of a reading: one per sample of every family, its labels the
-// sample's own, then those given where the sample has no label of that name
-// (as Prometheus applies its external labels), then __name__; sorted by
-// name, as receivers require. families: Map name -> { values: [{ value, labels }] }.
-function seriesOf(families, timestamp, given = {}) {
-  const extra = Object.entries(given);
-  const series = [];
-  for (const [name, { values }] of families) {
-    for (const { value, labels } of values) {
+function varintLength(n) {
+  let len = 1;
+  while (n >= 0x80) {
+    n = Math.floor(n / 128);
+    len++;
+  }
+  return len;
+}
+
+function writeVarint(buf, at, n) {
+  while (n >= 0x80) {
+    buf[at++] = (n % 128) | 0x80;
+    n = Math.floor(n / 128);
+  }
+  buf[at++] = n;
+  return at;
+}
+
+// Writes the WriteRequest of a reading: one series per sample of every
+// family, its labels the sample's own, then those given where the sample
+// has none of that name (as Prometheus applies its external labels), then
+// __name__, sorted by name as receivers require; one sample each, stamped
+// with the reading's time.
+//
+// A series' labels are the same from one reading to the next: their bytes
+// are kept, by family and by the sample's label object (the families keep
+// those from one reading to the next), so that a reading costs the copy of
+// its labels' bytes and the sample's ten to fifteen.
+class Encoder {
+  constructor(given = {}) {
+    this.extra = Object.entries(given);
+    this.labels = new Map(); // family name -> WeakMap(label object -> bytes)
+  }
+
+  labelBytes(name, labels) {
+    let byLabels = this.labels.get(name);
+    if (byLabels === undefined) this.labels.set(name, (byLabels = new WeakMap()));
+    let bytes = byLabels.get(labels);
+    if (bytes === undefined) {
       const pairs = [['__name__', name]];
-      for (const key in labels) pairs.push([key, labels[key]]);
-      for (const [key, v] of extra) if (!(key in labels)) pairs.push([key, v]);
+      for (const key in labels) pairs.push([key, String(labels[key])]);
+      for (const [key, v] of this.extra) if (!(key in labels)) pairs.push([key, v]);
       pairs.sort(byName);
-      series.push({ labels: pairs, value: Number(value), timestamp });
+      const w = Writer.create();
+      for (const [n, v] of pairs) w.uint32(LABELS).fork().uint32(NAME).string(n).uint32(VALUE).string(v).ldelim();
+      bytes = w.finish();
+      byLabels.set(labels, bytes);
     }
+    return bytes;
   }
-  return series;
-}
 
-// The WriteRequest of these series, each with its one sample, as bytes.
-function encode(series) {
-  const w = Writer.create();
-  for (const s of series) {
-    w.uint32(TIMESERIES).fork();
-    for (const [name, value] of s.labels) {
-      w.uint32(LABELS).fork().uint32(NAME).string(name).uint32(VALUE).string(String(value)).ldelim();
+  // The WriteRequest of these families (Map name -> { values: [{ value,
+  // labels }] }) at `timestamp` (ms), and its number of samples.
+  encode(families, timestamp) {
+    const stamp = Writer.create().int64(timestamp).finish();
+    const sampleLength = 1 + 8 + 1 + stamp.length;
+    const parts = [];
+    let size = 0;
+    for (const [name, { values }] of families) {
+      for (const { value, labels } of values) {
+        const bytes = this.labelBytes(name, labels);
+        const inner = bytes.length + 2 + sampleLength;
+        size += 1 + varintLength(inner) + inner;
+        parts.push(bytes, Number(value));
+      }
     }
-    w.uint32(SAMPLES).fork().uint32(SAMPLE_VALUE).double(s.value).uint32(SAMPLE_TIMESTAMP).int64(s.timestamp).ldelim();
-    w.ldelim();
+    const buf = Buffer.allocUnsafe(size);
+    let at = 0;
+    for (let i = 0; i < parts.length; i += 2) {
+      const bytes = parts[i];
+      buf[at++] = TIMESERIES;
+      at = writeVarint(buf, at, bytes.length + 2 + sampleLength);
+      buf.set(bytes, at);
+      at += bytes.length;
+      buf[at++] = SAMPLES;
+      buf[at++] = sampleLength;
+      buf[at++] = SAMPLE_VALUE;
+      buf.writeDoubleLE(parts[i + 1], at);
+      at += 8;
+      buf[at++] = SAMPLE_TIMESTAMP;
+      buf.set(stamp, at);
+      at += stamp.length;
+    }
+    return { bytes: buf, samples: parts.length / 2 };
   }
-  return w.finish();
+
+  // The body of a request: the WriteRequest, snappy block compressed.
+  body(families, timestamp) {
+    const { bytes, samples } = this.encode(families, timestamp);
+    return { body: Buffer.from(snappy.compress(bytes)), samples };
+  }
 }
 
-// The body of a request: the encoded WriteRequest, snappy block compressed.
-function body(series) {
-  return Buffer.from(snappy.compress(encode(series)));
-}
-
-module.exports = { HEADERS, seriesOf, encode, body };
+module.exports = { HEADERS, Encoder };
