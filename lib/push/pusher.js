@@ -232,7 +232,8 @@ function startPush(sample, options) {
   const headers = () => (auth ? { ...HEADERS, Authorization: auth() } : { ...HEADERS });
 
   // Sends the queue in order until it is empty, retrying what may succeed later.
-  async function send() {
+  const send = () => sendQueue().catch((err) => log(`sending to ${where} stopped: ${err.message}`));
+  async function sendQueue() {
     if (sending) return;
     sending = true;
     let backoff = o.minBackoff;
