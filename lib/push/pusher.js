@@ -94,7 +94,8 @@ function agentOf(url, tls = {}) {
 // Retry-After in milliseconds: delay-seconds or an HTTP date.
 function retryAfter(header) {
   if (header === undefined) return undefined;
-  const ms = /^\d+$/.test(header.trim()) ? Number(header) * 1000 : Date.parse(header) - Date.now();
+  const text = header.trim();
+  const ms = /^\d+$/.test(text) ? Number(text) * 1000 : / GMT$/.test(text) ? Date.parse(text) - Date.now() : NaN;
   return Number.isFinite(ms) ? Math.min(Math.max(ms, 0), MAX_RETRY_AFTER) : undefined;
 }
 

@@ -263,6 +263,24 @@ test('refusals drop their reading, failures are retried in order, and every samp
   });
 });
 
+test("Retry-After is read as seconds or as an HTTP date, and bounded", () => {
+  const { retryAfter } = require('../../lib/push/pusher.js');
+  const inTwoMinutes = new Date(Date.now() + 120_000).toUTCString();
+  const cases = [
+    [undefined, undefined],
+    ['0', 0],
+    ['7', 7000],
+    [' 7 ', 7000],
+    ['86400', 300_000],
+    ['Thu, 01 Jan 1970 00:00:00 GMT', 0],
+    ['soon', undefined],
+    ['-3', undefined],
+  ];
+  for (const [header, ms] of cases) assert.equal(retryAfter(header), ms, String(header));
+  const date = retryAfter(inTwoMinutes);
+  assert.ok(date > 100_000 && date <= 120_000, `${date}`);
+});
+
 test('push() refuses options it cannot use', () => {
   const cases = [
     [{}, /url must be an http or https URL/],
