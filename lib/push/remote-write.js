@@ -29,6 +29,16 @@ const VALUE = (2 << 3) | 2;
 const SAMPLE_VALUE = (1 << 3) | 1;
 const SAMPLE_TIMESTAMP = (2 << 3) | 0;
 
+const LONE_SURROGATES = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
+// A label value as valid UTF-8: a lone surrogate (a name that was not
+// valid UTF-8) is made U+FFFD, as the text format does; a receiver refuses
+// the whole request for one invalid value.
+function wellFormed(value) {
+  const s = String(value);
+  return typeof s.toWellFormed === 'function' ? s.toWellFormed() : s.replace(LONE_SURROGATES, '\uFFFD');
+}
+
 const byName = (a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0);
 
 function varintLength(n) {
@@ -61,7 +71,7 @@ function writeVarint(buf, at, n) {
 // its labels' bytes and the sample's ten to fifteen.
 class Encoder {
   constructor(given = {}) {
-    this.extra = Object.entries(given);
+    this.extra = Object.entries(given).map(([k, v]) => [k, wellFormed(v)]);
     this.labels = new Map(); // family name -> WeakMap(label object -> bytes)
   }
 
@@ -71,7 +81,7 @@ class Encoder {
     let bytes = byLabels.get(labels);
     if (bytes === undefined) {
       const pairs = [['__name__', name]];
-      for (const key in labels) pairs.push([key, String(labels[key])]);
+      for (const key in labels) pairs.push([key, wellFormed(labels[key])]);
       for (const [key, v] of this.extra) if (!(key in labels)) pairs.push([key, v]);
       pairs.sort(byName);
       const w = Writer.create();
@@ -124,4 +134,4 @@ class Encoder {
   }
 }
 
-module.exports = { HEADERS, Encoder };
+module.exports = { HEADERS, Encoder, wellFormed };

@@ -263,6 +263,29 @@ test('refusals drop their reading, failures are retried in order, and every samp
   });
 });
 
+// A name that was not valid UTF-8 reaches JavaScript with lone surrogates:
+// written as such, the body would not be valid UTF-8 and the receiver would
+// refuse every sample of the reading.
+test('label values that are not well-formed are sent as valid UTF-8, with U+FFFD', () => {
+  const { Encoder } = require('../../lib/push/remote-write.js');
+  const families = new Map([
+    ['node_filesystem_size_bytes', { values: [{ value: 1, labels: { mountpoint: '/mnt/caf\uDCE9', device: 'ok' } }, { value: 2, labels: { mountpoint: '/mnt/\uD83D\uDE00' } }] }],
+  ]);
+  const { body, samples } = new Encoder({ instance: 'host\uD800' }).body(families, 1000);
+  assert.equal(samples, 2);
+  const raw = Buffer.from(snappy.uncompress(body));
+  // No surrogate in the bytes (0xED 0xA0 to 0xBF starts one in UTF-8); the
+  // replacement character's own bytes in its place.
+  assert.ok(!raw.some((b, i) => b === 0xed && raw[i + 1] >= 0xa0 && raw[i + 1] <= 0xbf), raw.toString('hex'));
+  assert.ok(raw.includes(Buffer.from('/mnt/caf\uFFFD')) && raw.includes(Buffer.from('host\uFFFD')));
+  const series = decode(body);
+  assert.deepEqual(series.map((s) => s.labels), [
+    { __name__: 'node_filesystem_size_bytes', device: 'ok', instance: 'host\uFFFD', mountpoint: '/mnt/caf\uFFFD' },
+    { __name__: 'node_filesystem_size_bytes', instance: 'host\uFFFD', mountpoint: '/mnt/\uD83D\uDE00' },
+  ]);
+  assert.deepEqual(series.map((s) => s.samples), [[{ value: 1, timestamp: 1000 }], [{ value: 2, timestamp: 1000 }]]);
+});
+
 test("Retry-After is read as seconds or as an HTTP date, and bounded", () => {
   const { retryAfter } = require('../../lib/push/pusher.js');
   const inTwoMinutes = new Date(Date.now() + 120_000).toUTCString();
