@@ -189,4 +189,4 @@ function main(argv) {
   return undefined;
 }
 
-module.exports = { main, parseListen, parseDuration };
+module.exports = { main, parseListen, parseDuration, EXCLUSION_FLAGS };

@@ -17,6 +17,7 @@ function usage() {
     'usage: system-info [--json] [facet ...]',
     '       system-info --watch [seconds] [--json]   (a live view, every second by default)',
     '       system-info serve [--listen HOST:PORT]   (a Prometheus exporter; serve --help)',
+    '       system-info push --remote-write URL      (Prometheus remote-write; push --help)',
     `facets: ${names} (process takes a pid)`,
     '',
   ].join('\n');
@@ -106,6 +107,7 @@ function reportCommand(argv) {
 
 function main(argv) {
   if (argv[0] === 'serve') return require('./serve.js').main(argv.slice(1));
+  if (argv[0] === 'push') return require('./push.js').main(argv.slice(1));
   if (argv.includes('--help') || argv.includes('-h')) {
     process.stdout.write(usage());
     return 0;

@@ -84,3 +84,75 @@ export interface ResponseLike {
  * answers the exposition, other paths 404, other methods 405.
  */
 export declare function handler(options?: PrometheusOptions): (req: RequestLike, res: ResponseLike) => void;
+
+/** Where and how push() sends: Prometheus remote-write 1.0. */
+export interface PushOptions extends Omit<PrometheusOptions, 'synchronous'> {
+  /** The receiver's write URL: http or https (Prometheus' /api/v1/write, VictoriaMetrics' /api/v1/write, ...). */
+  url: string | URL;
+  /** Seconds between readings; 15 by default. */
+  interval?: number;
+  /** Labels on every series; `instance` is the host name unless given ("" leaves it out). */
+  labels?: Record<string, string>;
+  /** Basic authentication; the password file is read again on each request. */
+  basicAuth?: { username: string; password?: string; passwordFile?: string };
+  /** An Authorization header: `type` ("Bearer" by default) and the credentials, or a file holding them. */
+  authorization?: { type?: string; credentials?: string; credentialsFile?: string };
+  /** TLS of an https receiver: a CA (PEM, or a file) to trust, a client certificate and key. */
+  tls?: {
+    ca?: string | Uint8Array;
+    caFile?: string;
+    cert?: string | Uint8Array;
+    certFile?: string;
+    key?: string | Uint8Array;
+    keyFile?: string;
+    serverName?: string;
+    insecureSkipVerify?: boolean;
+  };
+  /** Seconds of readings kept while the receiver cannot take them; 600 by default. */
+  queueSeconds?: number;
+  /** Milliseconds of the first retry's wait, doubled at each retry up to maxBackoff; 30 and 5000 by default. */
+  minBackoff?: number;
+  maxBackoff?: number;
+  /** Milliseconds a request may take; 30000 by default. */
+  timeout?: number;
+  /** Milliseconds stop() may take to send what is queued; 5000 by default. */
+  stopTimeout?: number;
+  /** Read on the calling thread rather than the worker pool (as the command does); false by default. */
+  synchronous?: boolean;
+  /** Where the lines of what went wrong go; standard error by default. */
+  log?: (line: string) => void;
+}
+
+/** What a push has done, in samples (bytes: of the bodies the receiver took). */
+export interface PushStats {
+  /** Samples read into the queue. */
+  in: number;
+  /** Taken by the receiver. */
+  sent: number;
+  /** Refused for good by a 4xx other than 429. */
+  failed: number;
+  /** Sent again after a network error, 5xx or 429 (counted at each attempt). */
+  retried: number;
+  /** Never sent: pushed out of a full queue, or still queued when stop() ran out of time. */
+  dropped: number;
+  /** Queued now. */
+  pending: number;
+  bytes: number;
+  readings: number;
+  readFailures: number;
+}
+
+export interface PushHandle {
+  /** Ends the readings and sends what is queued within stopTimeout; what is left is dropped and counted. */
+  stop(): Promise<PushStats>;
+  stats(): PushStats;
+  /** The receiver, without its query string. */
+  readonly url: string;
+  readonly labels: Readonly<Record<string, string>>;
+}
+
+/**
+ * Sends the families `system-info serve` would expose, every interval, to a
+ * remote-write receiver; the first reading at once.
+ */
+export declare function push(options: PushOptions): PushHandle;

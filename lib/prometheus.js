@@ -703,6 +703,19 @@ function familyNames(o) {
   return [...sink.families.values()].map((f) => [f.name, f.type, f.help]);
 }
 
+// Pushes the families a scrape of `serve` would have, under the same
+// options, to a remote-write receiver every interval (lib/push/); the
+// handle's stop() sends what is queued and resolves with the counts.
+function push(options = {}) {
+  const o = resolveOptions(options);
+  const sample = async () => {
+    const sink = new JsonSink();
+    collect(await read(o), o, sink);
+    return sink.families;
+  };
+  return require('./push/pusher.js').startPush(sample, options);
+}
+
 // A request handler for an existing HTTP server: GET or HEAD of /metrics (a
 // query string allowed) answers the exposition, any other path 404 and any
 // other method 405. A scrape that fails answers 500 with the reason, and a
@@ -758,4 +771,4 @@ function handler(options) {
   };
 }
 
-module.exports = { metrics, render, register, handler, scraper, collectParameter, contentType: CONTENT_TYPE, defaultExclusions: DEFAULTS };
+module.exports = { metrics, render, register, handler, scraper, collectParameter, push, contentType: CONTENT_TYPE, defaultExclusions: DEFAULTS };

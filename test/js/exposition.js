@@ -256,22 +256,38 @@ function parseExposition(text) {
   return { families, series };
 }
 
-// Debian's prometheus, promtool and prometheus-node-exporter, unpacked
-// (never installed: no service starts) into a scratch folder outside the
-// package, as .ci/run does: the first test file that asks fetches them with
-// `apt-get download` and unpacks them with `dpkg -x`, once for every test
-// file, while the others wait on its lock. Null when they cannot be had,
-// with the reason, naming what enables them, in prometheusMissing().
-const PACKAGES = ['prometheus', 'prometheus-node-exporter'];
+// Debian's packages of the peers the tests run (prometheus, promtool and
+// prometheus-node-exporter; victoria-metrics), unpacked (never installed:
+// no service starts) into a scratch folder outside the package, as .ci/run
+// does: the first test file that asks fetches them with `apt-get download`
+// and unpacks them with `dpkg -x`, once for every test file, while the
+// others wait on its lock. Null when they cannot be had, with the reason,
+// naming what enables them, in the set's missing().
 // The longest a test file waits for another's fetch, and the longest a fetch takes.
 const FETCH_LIMIT_MS = 300_000;
-let missing = null;
 
-function binariesIn(root) {
-  const bin = (name) => path.join(root, 'usr', 'bin', name);
-  const all = { prometheus: bin('prometheus'), promtool: bin('promtool'), nodeExporter: bin('prometheus-node-exporter') };
+const PEERS = {
+  prometheus: {
+    packages: ['prometheus', 'prometheus-node-exporter'],
+    binaries: { prometheus: 'prometheus', promtool: 'promtool', nodeExporter: 'prometheus-node-exporter' },
+    env: 'SYSTEM_INFO_PROMETHEUS',
+    folder: 'system-info-prometheus',
+  },
+  victoriaMetrics: {
+    packages: ['victoria-metrics'],
+    binaries: { victoriaMetrics: 'victoria-metrics' },
+    env: 'SYSTEM_INFO_VICTORIA_METRICS',
+    folder: 'system-info-victoria-metrics',
+  },
+};
+const missing = {};
+
+function binariesIn(peer, root) {
+  const all = Object.fromEntries(Object.entries(peer.binaries).map(([key, name]) => [key, path.join(root, 'usr', 'bin', name)]));
   return Object.values(all).every((file) => fs.existsSync(file)) ? all : null;
 }
+
+const binaryList = (peer) => Object.values(peer.binaries).map((b) => `usr/bin/${b}`).join(', ');
 
 const sleep = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
 
@@ -287,30 +303,31 @@ const alive = (pid) => {
 // Fetches and unpacks the packages into `root`: into a folder of its own,
 // renamed to `root` when whole, so that no reader sees half of it. The
 // reason when it cannot.
-function fetchInto(root) {
+function fetchInto(peer, root) {
   const { spawnSync } = require('node:child_process');
+  const names = peer.packages.join(' and ');
   const staging = fs.mkdtempSync(`${root}.unpacking-`);
   try {
     const debs = path.join(staging, 'debs');
     fs.mkdirSync(debs);
-    const download = spawnSync('apt-get', ['download', '-qq', ...PACKAGES], { cwd: debs, encoding: 'utf8', timeout: FETCH_LIMIT_MS });
+    const download = spawnSync('apt-get', ['download', '-qq', ...peer.packages], { cwd: debs, encoding: 'utf8', timeout: FETCH_LIMIT_MS });
     if (download.error?.code === 'ENOENT') {
-      return `this machine has no apt-get to fetch Debian's ${PACKAGES.join(' and ')}; set SYSTEM_INFO_PROMETHEUS to a folder holding their usr/bin to run these tests`;
+      return `this machine has no apt-get to fetch Debian's ${names}; set ${peer.env} to a folder holding their usr/bin to run these tests`;
     }
     if (download.status !== 0) {
       const why = (download.error?.message ?? download.stderr).trim().split('\n').pop();
-      return `\`apt-get download ${PACKAGES.join(' ')}\` failed (${why}); \`apt-get update\` enables these tests`;
+      return `\`apt-get download ${peer.packages.join(' ')}\` failed (${why}); \`apt-get update\` enables these tests`;
     }
     for (const deb of fs.readdirSync(debs)) {
       const unpack = spawnSync('dpkg', ['-x', path.join(debs, deb), staging], { encoding: 'utf8', timeout: FETCH_LIMIT_MS });
       if (unpack.status !== 0) return `\`dpkg -x ${deb}\` failed: ${(unpack.error?.message ?? unpack.stderr).trim()}`;
     }
-    if (!binariesIn(staging)) return `Debian's ${PACKAGES.join(' and ')} hold no usr/bin/prometheus, promtool and prometheus-node-exporter`;
+    if (!binariesIn(peer, staging)) return `Debian's ${names} hold no ${binaryList(peer)}`;
     try {
       fs.renameSync(staging, root);
     } catch (err) {
       // Unpacked by someone else meanwhile (.ci/run, say): theirs serves.
-      if (!binariesIn(root)) throw err;
+      if (!binariesIn(peer, root)) throw err;
     }
     return null;
   } finally {
@@ -318,12 +335,14 @@ function fetchInto(root) {
   }
 }
 
-function prometheusBinaries() {
-  const given = process.env.SYSTEM_INFO_PROMETHEUS;
-  const root = given ?? path.join(process.env.TMPDIR || '/tmp', 'system-info-prometheus');
-  const found = binariesIn(root);
+function peerBinaries(which) {
+  const peer = PEERS[which];
+  const names = peer.packages.join(' and ');
+  const given = process.env[peer.env];
+  const root = given ?? path.join(process.env.TMPDIR || '/tmp', peer.folder);
+  const found = binariesIn(peer, root);
   if (found || given !== undefined) {
-    missing = found ? null : `SYSTEM_INFO_PROMETHEUS=${given} holds no usr/bin/prometheus, promtool and prometheus-node-exporter`;
+    missing[which] = found ? null : `${peer.env}=${given} holds no ${binaryList(peer)}`;
     return found;
   }
   // One fetch for every test file: the one that makes the lock fetches, the
@@ -342,29 +361,35 @@ function prometheusBinaries() {
       } catch {}
       if (Number.isInteger(holder) && holder > 0 && !alive(holder)) fs.rmSync(lock, { recursive: true, force: true });
       else if (Date.now() > until) {
-        missing = `another test run holds ${lock}, fetching Debian's ${PACKAGES.join(' and ')}, past ${FETCH_LIMIT_MS / 1000} s`;
+        missing[which] = `another test run holds ${lock}, fetching Debian's ${names}, past ${FETCH_LIMIT_MS / 1000} s`;
         return null;
       } else sleep(100);
-      const ready = binariesIn(root);
+      const ready = binariesIn(peer, root);
       if (ready) return ready;
       continue;
     }
     try {
       fs.writeFileSync(path.join(lock, 'pid'), String(process.pid));
-      missing = binariesIn(root) ? null : fetchInto(root);
-      return binariesIn(root);
+      missing[which] = binariesIn(peer, root) ? null : fetchInto(peer, root);
+      return binariesIn(peer, root);
     } finally {
       fs.rmSync(lock, { recursive: true, force: true });
     }
   }
 }
 
-// Why prometheusBinaries() gave null, naming what enables the tests.
+const prometheusBinaries = () => peerBinaries('prometheus');
+const victoriaMetricsBinaries = () => peerBinaries('victoriaMetrics');
+
+// Why prometheusBinaries() (victoriaMetricsBinaries()) gave null, naming what enables the tests.
 function prometheusMissing() {
-  return missing ?? "Debian's prometheus binaries are not there";
+  return missing.prometheus ?? "Debian's prometheus binaries are not there";
+}
+function victoriaMetricsMissing() {
+  return missing.victoriaMetrics ?? "Debian's victoria-metrics binary is not there";
 }
 
-module.exports = { sampleRecord, parseExposition, prometheusBinaries, prometheusMissing };
+module.exports = { sampleRecord, parseExposition, prometheusBinaries, prometheusMissing, victoriaMetricsBinaries, victoriaMetricsMissing };
 
 // Servers the tests start: each is stopped by its pid when the test file
 // ends (test.after) and, whatever happens, when this process exits.

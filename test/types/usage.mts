@@ -335,7 +335,7 @@ export const used = [
 // HTTP handler, and the OpenTelemetry instruments.
 import * as prometheus from 'system_info_node/prometheus';
 import { HostMetrics } from 'system_info_node/opentelemetry';
-import type { PrometheusOptions } from 'system_info_node/prometheus';
+import type { PrometheusOptions, PushOptions, PushStats } from 'system_info_node/prometheus';
 import type { HostMetricsOptions } from 'system_info_node/opentelemetry';
 
 const prometheusOptions = {
@@ -355,6 +355,28 @@ export const rendered: string = prometheus.render({ cpu: { cpus: [] } }, { proce
 const listener = prometheus.handler({ netDevicesExclude: null });
 listener({ url: '/metrics', method: 'GET' }, { writeHead: () => undefined, end: () => undefined, destroyed: false });
 export const registered: string[] = prometheus.register({ registerMetric() {} }, { process: false });
+const pushOptions = {
+  ...prometheusOptions,
+  url: 'https://metrics.example.com/api/v1/write',
+  interval: 15,
+  labels: { job: 'host' },
+  basicAuth: { username: 'host-a', passwordFile: '/etc/system-info/password' },
+  authorization: { type: 'Bearer', credentialsFile: '/etc/system-info/token' },
+  tls: { caFile: 'ca.crt', certFile: 'client.crt', keyFile: 'client.key', serverName: 'metrics.example.com', insecureSkipVerify: false },
+  queueSeconds: 600,
+  minBackoff: 30,
+  maxBackoff: 5000,
+  timeout: 30_000,
+  stopTimeout: 5000,
+  log: (line: string) => console.error(line),
+} satisfies PushOptions & Every<PushOptions>;
+export function pushing(): Promise<PushStats> {
+  const handle = prometheus.push(pushOptions);
+  const now: PushStats = handle.stats();
+  const counted: number = now.in + now.sent + now.failed + now.retried + now.dropped + now.pending + now.bytes + now.readings + now.readFailures;
+  const where: string = `${handle.url} ${handle.labels.instance} ${counted}`;
+  return where === '' ? Promise.reject(new Error(where)) : handle.stop();
+}
 
 const hostMetricsOptions = {
   meterProvider: { getMeter: () => ({}) },
