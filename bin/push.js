@@ -6,7 +6,7 @@
 // Cortex), for hosts that nothing can scrape. Secrets come from files,
 // never from the command line, where any local user can read them.
 
-const { notLinux } = require('../lib/binary.js');
+const { start } = require('./daemon.js');
 const { parseDuration, EXCLUSION_FLAGS } = require('./serve.js');
 
 const USAGE =
@@ -106,23 +106,8 @@ function optionsOf(args) {
 // Starts pushing and returns undefined while it runs, or the exit code of
 // a bad command line (2), of --help (0), or of options it cannot use (1).
 function main(argv) {
-  let args;
-  try {
-    args = parseArgs(argv);
-  } catch (err) {
-    process.stderr.write(`system-info push: ${err.message}\n${USAGE}`);
-    return 2;
-  }
-  if (args.help) {
-    process.stdout.write(USAGE);
-    return 0;
-  }
-  if (process.platform !== 'linux') {
-    process.stderr.write(`system-info push: ${notLinux()}\n`);
-    return 1;
-  }
-  // As serve does: SIGUSR1 would otherwise open Node's inspector.
-  process.on('SIGUSR1', () => {});
+  const { args, status } = start('push', argv, parseArgs, USAGE);
+  if (!args) return status;
   let handle;
   try {
     const options = optionsOf(args);

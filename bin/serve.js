@@ -8,7 +8,7 @@
 
 const net = require('node:net');
 
-const { notLinux } = require('../lib/binary.js');
+const { start } = require('./daemon.js');
 const prometheus = require('../lib/prometheus.js');
 
 const DEFAULT_HOST = '127.0.0.1';
@@ -112,27 +112,8 @@ function isLoopback(host) {
 // listens, or one line why it cannot (a web configuration it cannot use
 // included) and sets exit code 1.
 function main(argv) {
-  let args;
-  try {
-    args = parseArgs(argv);
-  } catch (err) {
-    process.stderr.write(`system-info serve: ${err.message}\n${USAGE}`);
-    return 2;
-  }
-  if (args.help) {
-    process.stdout.write(USAGE);
-    return 0;
-  }
-  // Off Linux there are no counters to serve: a server answering 500 to
-  // every scrape would look alive to whoever watches it.
-  if (process.platform !== 'linux') {
-    process.stderr.write(`system-info serve: ${notLinux()}\n`);
-    return 1;
-  }
-  // SIGUSR1 would otherwise open Node's inspector on 127.0.0.1:9229, from
-  // which any local user could run code as this process's user. A listener
-  // of its own takes the signal from it.
-  process.on('SIGUSR1', () => {});
+  const { args, status } = start('serve', argv, parseArgs, USAGE);
+  if (!args) return status;
 
   let web = { tls: null, users: null, headers: {}, warnings: [] };
   if (args.webConfig !== undefined) {
