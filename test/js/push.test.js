@@ -130,7 +130,9 @@ const own = (series, name) => series.find((s) => s.labels.__name__ === name)?.sa
 test('a push sends remote-write 1.0: the headers, and series sorted by label name with the read time and the labels given', { timeout: 30_000 }, async () => {
   const r = await receiver();
   const before = Date.now();
-  const handle = startPush({ url: r.url, labels: { job: 'host', zone: 'a' } });
+  // A second apart: the first reading's answer is back before the second
+  // reading counts what was sent, even under an emulator.
+  const handle = startPush({ url: r.url, labels: { job: 'host', zone: 'a' }, interval: 1 });
   const [first, second] = await r.until(2);
   const stats = await stopPush(handle);
   for (const req of [first, second]) {
