@@ -130,10 +130,9 @@ const own = (series, name) => series.find((s) => s.labels.__name__ === name)?.sa
 test('a push sends remote-write 1.0: the headers, and series sorted by label name with the read time and the labels given', { timeout: 30_000 }, async () => {
   const r = await receiver();
   const before = Date.now();
-  // A second apart: the first reading's answer is back before the second
-  // reading counts what was sent, even under an emulator.
-  const handle = startPush({ url: r.url, labels: { job: 'host', zone: 'a' }, interval: 1 });
-  const [first, second] = await r.until(2);
+  const handle = startPush({ url: r.url, labels: { job: 'host', zone: 'a' } });
+  const requests = await r.until(4);
+  const [first, second] = requests;
   const stats = await stopPush(handle);
   for (const req of [first, second]) {
     assert.equal(req.method, 'POST');
@@ -165,10 +164,17 @@ test('a push sends remote-write 1.0: the headers, and series sorted by label nam
     assert.deepEqual(s.names, [...s.names].sort(), s.names.join());
     assert.equal(s.labels.instance, os.hostname());
   }
-  // The push's own counts travel with the samples: the second reading
-  // counts the first as sent.
-  assert.equal(own(decode(second.body), 'prometheus_remote_storage_samples_total'), series.length);
-  assert.equal(own(decode(second.body), 'prometheus_remote_storage_bytes_total'), first.body.length);
+  // The push's own counts travel with the samples: the first reading that
+  // counts any as sent counts the readings sent before it was made, whole
+  // (one, unless a slow machine made it after a second was sent too).
+  const at = requests.findIndex((q) => own(decode(q.body), 'prometheus_remote_storage_samples_total') > 0);
+  assert.ok(at > 0, 'a later reading counts the first as sent');
+  const counted = decode(requests[at].body);
+  const sent = requests.slice(0, at);
+  const prefixes = sent.map((_, k) => sent.slice(0, k + 1));
+  const match = prefixes.find((p) => p.reduce((n, q) => n + decode(q.body).length, 0) === own(counted, 'prometheus_remote_storage_samples_total'));
+  assert.ok(match, `${own(counted, 'prometheus_remote_storage_samples_total')} samples counted, the readings before it held ${sent.map((q) => decode(q.body).length)}`);
+  assert.equal(own(counted, 'prometheus_remote_storage_bytes_total'), match.reduce((n, q) => n + q.body.length, 0));
   assert.equal(stats.failed + stats.dropped, 0);
 });
 
