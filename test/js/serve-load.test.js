@@ -79,7 +79,10 @@ async function scrape(port) {
   return { status: res.status, body: await res.text() };
 }
 
-test('pipelined floods and clients that never read stay bounded, and others are answered', { ...NATIVE, timeout: 120_000 }, async () => {
+// The server runs with the sanitizer runtime preloaded (test/sanitized/js.sh).
+const SANITIZED = /libclang_rt\.asan/.test(process.env.LD_PRELOAD ?? '');
+
+test('pipelined floods and clients that never read stay bounded, and others are answered', { ...NATIVE, timeout: 120_000 }, async (t) => {
   const { child, port } = await startServe();
   await scrape(port);
   const start = rssMiB(child.pid);
@@ -103,7 +106,10 @@ test('pipelined floods and clients that never read stay bounded, and others are 
     // Each connection holds one slice of requests and one answer: a few
     // dozen MiB over its start for fifty of them (it was 600 to 800 MiB
     // when every parsed request held its own answer).
-    assert.ok(peak - start < 150, `resident ${start.toFixed(0)} MiB at the start, ${peak.toFixed(0)} MiB at the peak`);
+    // AddressSanitizer keeps freed memory in quarantine (256 MiB by
+    // default), so under it resident memory says nothing of what is held.
+    if (SANITIZED) t.diagnostic(`resident ${start.toFixed(0)} to ${peak.toFixed(0)} MiB under AddressSanitizer: not checked`);
+    else assert.ok(peak - start < 150, `resident ${start.toFixed(0)} MiB at the start, ${peak.toFixed(0)} MiB at the peak`);
   } finally {
     for (const s of sockets) s.destroy();
   }
