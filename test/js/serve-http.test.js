@@ -111,7 +111,7 @@ test('requests the parser refuses get an answer before the connection closes', a
     ['not HTTP', '\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03\r\n\r\n', 400],
     ['a bad request line', 'GET /metrics HTTP/9.Z\r\n\r\n', 400],
     ['a bad header line', 'GET /metrics HTTP/1.1\r\nHost x\r\n\r\n', 400],
-    ['a second request that is malformed', 'GET / HTTP/1.1\r\nHost: x\r\n\r\nGET / HTTP/1.1\r\n:::\r\n\r\n', 400],
+    ['a second request that is malformed', 'GET / HTTP/1.1\r\nHost: x\r\n\r\nGET /metrics HTTP/9.Z\r\n\r\n', 400],
   ];
   for (const [what, bytes, status] of cases) {
     const answer = await exchange(port, bytes);
