@@ -1,12 +1,76 @@
 'use strict';
 
-// The start that the long-running commands (serve, push) share: the command
-// line read, with status 2 and the usage when it is bad and 0 after --help;
-// one line and status 1 off Linux, where there are no counters; and SIGUSR1
-// taken from Node's inspector, which would otherwise open on 127.0.0.1:9229,
-// from where any local user could run code as this process's user.
+// What the long-running commands (serve, push) share: their command lines
+// read flag by flag, the flags of the reading they both take, and their
+// start: the command line read, with status 2 and the usage when it is bad
+// and 0 after --help; one line and status 1 off Linux, where there are no
+// counters; and SIGUSR1 taken from Node's inspector, which would otherwise
+// open on 127.0.0.1:9229, from where any local user could run code as this
+// process's user.
 
 const { notLinux } = require('../lib/binary.js');
+
+// The node exporter's own flags for the exclusions, so a command line moves
+// over unchanged; an empty value excludes nothing.
+const EXCLUSION_FLAGS = {
+  '--collector.filesystem.mount-points-exclude': 'mountPointsExclude',
+  '--collector.filesystem.fs-types-exclude': 'fsTypesExclude',
+  '--collector.diskstats.device-exclude': 'diskDevicesExclude',
+  '--collector.netdev.device-exclude': 'netDevicesExclude',
+  '--collector.netclass.ignored-devices': 'netClassDevicesExclude',
+};
+
+// A duration as Go writes one (the node exporter's flags): "5s", "500ms",
+// "1m30s", "1.5s"; in milliseconds, or null.
+const UNIT_MS = { ns: 1e-6, us: 1e-3, 'µs': 1e-3, ms: 1, s: 1000, m: 60_000, h: 3_600_000 };
+function parseDuration(text) {
+  if (text === '0') return 0;
+  if (!/^(\d+(\.\d*)?|\.\d+)(ns|us|µs|ms|s|m|h)((\d+(\.\d*)?|\.\d+)(ns|us|µs|ms|s|m|h))*$/.test(text)) return null;
+  let ms = 0;
+  for (const [, n, unit] of text.matchAll(/(\d+(?:\.\d*)?|\.\d+)(ns|us|µs|ms|s|m|h)/g)) ms += Number(n) * UNIT_MS[unit];
+  return Math.round(ms);
+}
+
+// Calls visit(flag, value, argument) for each argument in turn: `flag` is
+// its name ("--x" of "--x=1"), value() its value (what follows "=", or the
+// next argument). True when --help (or -h) is asked for, which ends it.
+function eachFlag(argv, visit) {
+  for (let i = 0; i < argv.length; i++) {
+    const eq = argv[i].indexOf('=');
+    const [flag, inline] = argv[i].startsWith('--') && eq > 0 ? [argv[i].slice(0, eq), argv[i].slice(eq + 1)] : [argv[i], undefined];
+    const value = () => {
+      if (inline !== undefined) return inline;
+      if (i + 1 >= argv.length) throw new Error(`${flag} takes a value`);
+      return argv[++i];
+    };
+    if (flag === '--help' || flag === '-h') return true;
+    visit(flag, value, argv[i]);
+  }
+  return false;
+}
+
+// The flags of what is read, which serve and push both take, set in
+// `options` (those of lib/prometheus.js); false for any other flag.
+function readingFlag(flag, value, options) {
+  if (flag === '--no-process') {
+    options.process = false;
+  } else if (flag === '--collector.filesystem.mount-timeout') {
+    const text = value();
+    const ms = parseDuration(text);
+    if (ms === null || ms > 2147483647) throw new Error(`${flag} takes a duration such as 5s or 500ms, not "${text}"`);
+    options.filesystemTimeout = ms;
+  } else if (flag in EXCLUSION_FLAGS) {
+    const text = value();
+    try {
+      options[EXCLUSION_FLAGS[flag]] = text === '' ? null : new RegExp(text);
+    } catch (err) {
+      throw new Error(`${flag}: ${err.message}`);
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
 
 // { args } to go on with, or { status } to exit with.
 function start(name, argv, parseArgs, usage) {
@@ -29,4 +93,4 @@ function start(name, argv, parseArgs, usage) {
   return { args };
 }
 
-module.exports = { start };
+module.exports = { start, eachFlag, readingFlag, parseDuration, EXCLUSION_FLAGS };

@@ -6,8 +6,7 @@
 // Cortex), for hosts that nothing can scrape. Secrets come from files,
 // never from the command line, where any local user can read them.
 
-const { start } = require('./daemon.js');
-const { parseDuration, EXCLUSION_FLAGS } = require('./serve.js');
+const { start, eachFlag, readingFlag, parseDuration, EXCLUSION_FLAGS } = require('./daemon.js');
 
 const USAGE =
   'usage: system-info push --remote-write URL [--interval SECONDS] [--label NAME=VALUE ...] [--config FILE]\n' +
@@ -27,20 +26,12 @@ const USAGE =
 function parseArgs(argv) {
   const args = { options: {}, labels: {}, config: undefined };
   const tls = {};
-  for (let i = 0; i < argv.length; i++) {
-    const eq = argv[i].indexOf('=');
-    const [flag, inline] = argv[i].startsWith('--') && eq > 0 ? [argv[i].slice(0, eq), argv[i].slice(eq + 1)] : [argv[i], undefined];
-    const value = () => {
-      if (inline !== undefined) return inline;
-      if (i + 1 >= argv.length) throw new Error(`${flag} takes a value`);
-      return argv[++i];
-    };
+  const help = eachFlag(argv, (flag, value, argument) => {
     const seconds = (text, whole) => {
       const n = /^(\d+\.?\d*|\.\d+)$/.test(text) ? Number(text) : NaN;
       if (!(n > 0 && n <= 2147483 && (!whole || Number.isInteger(n)))) throw new Error(`${flag} takes a ${whole ? 'whole ' : ''}number of seconds above 0, not "${text}"`);
       return n;
     };
-    if (flag === '--help' || flag === '-h') return { help: true };
     if (flag === '--remote-write') args.options.url = value();
     else if (flag === '--config') args.config = value();
     else if (flag === '--interval') args.options.interval = seconds(value(), false);
@@ -59,26 +50,16 @@ function parseArgs(argv) {
     else if (flag === '--insecure-skip-verify') tls.insecureSkipVerify = true;
     else if (flag === '--password' || flag === '--bearer-token') {
       throw new Error(`${flag} would put a secret on the command line, where every local user can read it: use ${flag}-file`);
-    } else if (flag === '--no-process') args.options.process = false;
-    else if (flag === '--collect') {
+    } else if (flag === '--collect') {
       // The collectors to push, as serve's collect[]: checked at once.
       const name = value();
       require('../lib/prometheus.js').scraper({}).choose([name]);
       (args.options.collect ??= []).push(name);
-    } else if (flag === '--collector.filesystem.mount-timeout') {
-      const text = value();
-      const ms = parseDuration(text);
-      if (ms === null || ms > 2147483647) throw new Error(`${flag} takes a duration such as 5s or 500ms, not "${text}"`);
-      args.options.filesystemTimeout = ms;
-    } else if (flag in EXCLUSION_FLAGS) {
-      const text = value();
-      try {
-        args.options[EXCLUSION_FLAGS[flag]] = text === '' ? null : new RegExp(text);
-      } catch (err) {
-        throw new Error(`${flag}: ${err.message}`);
-      }
-    } else throw new Error(`unknown ${argv[i]}`);
-  }
+    } else if (!readingFlag(flag, value, args.options)) {
+      throw new Error(`unknown ${argument}`);
+    }
+  });
+  if (help) return { help: true };
   if ((args.username === undefined) !== (args.passwordFile === undefined)) throw new Error('--username and --password-file go together');
   if (args.username !== undefined && args.bearerTokenFile !== undefined) throw new Error('--username and --bearer-token-file exclude each other');
   if (Object.keys(tls).length > 0) args.tls = tls;

@@ -8,22 +8,12 @@
 
 const net = require('node:net');
 
-const { start } = require('./daemon.js');
+const { start, eachFlag, readingFlag, EXCLUSION_FLAGS } = require('./daemon.js');
 const prometheus = require('../lib/prometheus.js');
 
 const DEFAULT_HOST = '127.0.0.1';
 const DEFAULT_PORT = 9101;
 const DEFAULT_MAX_REQUESTS = 40;
-
-// The node exporter's own flags for the exclusions, so a command line moves
-// over unchanged; an empty value excludes nothing.
-const EXCLUSION_FLAGS = {
-  '--collector.filesystem.mount-points-exclude': 'mountPointsExclude',
-  '--collector.filesystem.fs-types-exclude': 'fsTypesExclude',
-  '--collector.diskstats.device-exclude': 'diskDevicesExclude',
-  '--collector.netdev.device-exclude': 'netDevicesExclude',
-  '--collector.netclass.ignored-devices': 'netClassDevicesExclude',
-};
 
 const USAGE =
   'usage: system-info serve [--listen HOST:PORT] [--web.config.file FILE] [--web.max-requests N] [--no-process]\n' +
@@ -44,57 +34,25 @@ function parseListen(text) {
   return { host: m[1] ?? (m[2] || DEFAULT_HOST), port };
 }
 
-// A duration as Go writes one (the node exporter's flags): "5s", "500ms",
-// "1m30s", "1.5s"; in milliseconds, or null.
-const UNIT_MS = { ns: 1e-6, us: 1e-3, 'µs': 1e-3, ms: 1, s: 1000, m: 60_000, h: 3_600_000 };
-function parseDuration(text) {
-  if (text === '0') return 0;
-  if (!/^(\d+(\.\d*)?|\.\d+)(ns|us|µs|ms|s|m|h)((\d+(\.\d*)?|\.\d+)(ns|us|µs|ms|s|m|h))*$/.test(text)) return null;
-  let ms = 0;
-  for (const [, n, unit] of text.matchAll(/(\d+(?:\.\d*)?|\.\d+)(ns|us|µs|ms|s|m|h)/g)) ms += Number(n) * UNIT_MS[unit];
-  return Math.round(ms);
-}
-
 function parseArgs(argv) {
   const args = { host: DEFAULT_HOST, port: DEFAULT_PORT, options: {}, maxRequests: DEFAULT_MAX_REQUESTS, webConfig: undefined };
-  for (let i = 0; i < argv.length; i++) {
-    const [flag, inline] = argv[i].startsWith('--') && argv[i].includes('=') ? [argv[i].slice(0, argv[i].indexOf('=')), argv[i].slice(argv[i].indexOf('=') + 1)] : [argv[i], undefined];
-    const value = () => {
-      if (inline !== undefined) return inline;
-      if (i + 1 >= argv.length) throw new Error(`${flag} takes a value`);
-      return argv[++i];
-    };
-    if (flag === '--help' || flag === '-h') return { help: true };
+  const help = eachFlag(argv, (flag, value, argument) => {
     if (flag === '--listen' || flag === '--web.listen-address') {
       const text = value();
       const listen = parseListen(text);
       if (!listen) throw new Error(`${flag} takes HOST:PORT, not "${text}"`);
       Object.assign(args, listen);
-    } else if (flag === '--no-process') {
-      args.options.process = false;
     } else if (flag === '--web.config.file') {
       args.webConfig = value();
     } else if (flag === '--web.max-requests') {
       const text = value();
       if (!/^\d{1,9}$/.test(text)) throw new Error(`--web.max-requests takes a whole number, not "${text}"`);
       args.maxRequests = Number(text);
-    } else if (flag === '--collector.filesystem.mount-timeout') {
-      const text = value();
-      const ms = parseDuration(text);
-      if (ms === null || ms > 2147483647) throw new Error(`${flag} takes a duration such as 5s or 500ms, not "${text}"`);
-      args.options.filesystemTimeout = ms;
-    } else if (flag in EXCLUSION_FLAGS) {
-      const text = value();
-      try {
-        args.options[EXCLUSION_FLAGS[flag]] = text === '' ? null : new RegExp(text);
-      } catch (err) {
-        throw new Error(`${flag}: ${err.message}`);
-      }
-    } else {
-      throw new Error(`unknown ${argv[i]}`);
+    } else if (!readingFlag(flag, value, args.options)) {
+      throw new Error(`unknown ${argument}`);
     }
-  }
-  return args;
+  });
+  return help ? { help: true } : args;
 }
 
 function hostPort(host, port) {
@@ -170,4 +128,4 @@ function main(argv) {
   return undefined;
 }
 
-module.exports = { main, parseListen, parseDuration, EXCLUSION_FLAGS };
+module.exports = { main, parseListen };

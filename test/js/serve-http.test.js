@@ -126,7 +126,7 @@ test('requests the parser refuses get an answer before the connection closes', a
 });
 
 test('--collector.filesystem.mount-timeout takes a duration as the node exporter writes it', async () => {
-  const { parseDuration } = require('../../bin/serve.js');
+  const { parseDuration } = require('../../bin/daemon.js');
   const cases = [
     ['5s', 5000],
     ['500ms', 500],
