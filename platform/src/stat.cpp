@@ -6,20 +6,31 @@
 
 namespace platform {
 
+namespace {
+
+// Pieces 1 to 10 of a processor line, in proc(5) order (piece 0 is the
+// name), each read by `parse` into the member of `members` in its place,
+// up to the first piece missing.
+template <class Record, class Member, class Parse>
+Record parse_cpu_line(std::string_view line, Member Record::* const (&members)[10], Parse parse) {
+  Record r;
+  take_word(line);  // the name
+  for (Member Record::*member : members) {
+    std::string_view piece = take_word(line);
+    if (piece.empty()) break;
+    r.*member = parse(piece);
+  }
+  return r;
+}
+
+}  // namespace
+
 CpuTimes parse_cpu_times(std::string_view line) {
-  // Pieces 1 to 10 of the line, in proc(5) order; piece 0 is the name.
   static constexpr std::uint64_t CpuTimes::*kCounters[] = {
       &CpuTimes::user,    &CpuTimes::nice,  &CpuTimes::system,  &CpuTimes::idle,
       &CpuTimes::iowait,  &CpuTimes::irq,   &CpuTimes::softirq, &CpuTimes::steal,
       &CpuTimes::guest,   &CpuTimes::guest_nice};
-  CpuTimes t;
-  take_word(line);  // the name
-  for (auto counter : kCounters) {
-    std::string_view piece = take_word(line);
-    if (piece.empty()) break;
-    t.*counter = fold_decimal(piece);
-  }
-  return t;
+  return parse_cpu_line(line, kCounters, [](std::string_view piece) { return fold_decimal(piece); });
 }
 
 CpuCounts parse_cpu_counts(std::string_view line) {
@@ -27,14 +38,7 @@ CpuCounts parse_cpu_counts(std::string_view line) {
       &CpuCounts::user,    &CpuCounts::nice,  &CpuCounts::system,  &CpuCounts::idle,
       &CpuCounts::iowait,  &CpuCounts::irq,   &CpuCounts::softirq, &CpuCounts::steal,
       &CpuCounts::guest,   &CpuCounts::guest_nice};
-  CpuCounts c;
-  take_word(line);  // the name
-  for (auto counter : kCounters) {
-    std::string_view piece = take_word(line);
-    if (piece.empty()) break;
-    c.*counter = parse_u64(piece);
-  }
-  return c;
+  return parse_cpu_line(line, kCounters, [](std::string_view piece) { return parse_u64(piece); });
 }
 
 namespace {
