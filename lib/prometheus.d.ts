@@ -37,6 +37,8 @@ export interface PrometheusOptions {
 
 /** "text/plain; version=0.0.4; charset=utf-8" */
 export declare const contentType: string;
+/** "application/openmetrics-text; version=1.0.0; charset=utf-8" */
+export declare const openMetricsContentType: string;
 
 /** The exclusions applied when the options leave them out. */
 export declare const defaultExclusions: Readonly<{

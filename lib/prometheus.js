@@ -11,6 +11,7 @@
 // carries it, and a family's header is written with its first sample.
 
 const CONTENT_TYPE = 'text/plain; version=0.0.4; charset=utf-8';
+const OPENMETRICS_CONTENT_TYPE = 'application/openmetrics-text; version=1.0.0; charset=utf-8';
 
 const { DEFAULTS, excludes, resolveExclusions } = require('./exclusions.js');
 
@@ -608,7 +609,6 @@ async function metrics(options) {
   return sink.text;
 }
 
-const OPENMETRICS_CONTENT_TYPE = 'application/openmetrics-text; version=1.0.0; charset=utf-8';
 
 // How prom-client's AggregatorRegistry joins a family across cluster
 // workers. The host's figures (and its control group's) are the same in
@@ -771,4 +771,4 @@ function handler(options) {
   };
 }
 
-module.exports = { metrics, render, register, handler, scraper, collectParameter, push, contentType: CONTENT_TYPE, defaultExclusions: DEFAULTS };
+module.exports = { metrics, render, register, handler, scraper, collectParameter, push, contentType: CONTENT_TYPE, openMetricsContentType: OPENMETRICS_CONTENT_TYPE, defaultExclusions: DEFAULTS };

@@ -4,4 +4,4 @@ import { createRequire } from 'node:module';
 const prometheus = createRequire(import.meta.url)('./prometheus.js');
 
 export default prometheus;
-export const { metrics, render, register, handler, push, contentType, defaultExclusions } = prometheus;
+export const { metrics, render, register, handler, push, contentType, openMetricsContentType, defaultExclusions } = prometheus;

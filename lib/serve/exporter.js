@@ -13,10 +13,12 @@ const zlib = require('node:zlib');
 
 const { Connection } = require('./connection.js');
 const { basicAuth } = require('./basic-auth.js');
-const { collectParameter } = require('../prometheus.js');
+const {
+  collectParameter,
+  contentType: TEXT_TYPE,
+  openMetricsContentType: OPENMETRICS_TYPE,
+} = require('../prometheus.js');
 
-const TEXT_TYPE = 'text/plain; version=0.0.4; charset=utf-8';
-const OPENMETRICS_TYPE = 'application/openmetrics-text; version=1.0.0; charset=utf-8';
 const PLAIN = 'text/plain; charset=utf-8';
 
 // The server's timeouts, in milliseconds. A scraper sends its whole request

@@ -351,6 +351,7 @@ const prometheusOptions = {
 } satisfies PrometheusOptions & Every<PrometheusOptions>;
 export const exposition: Promise<string> = prometheus.metrics(prometheusOptions);
 export const contentType: string = prometheus.contentType;
+export const openMetricsContentType: string = prometheus.openMetricsContentType;
 export const rendered: string = prometheus.render({ cpu: { cpus: [] } }, { process: false });
 const listener = prometheus.handler({ netDevicesExclude: null });
 listener({ url: '/metrics', method: 'GET' }, { writeHead: () => undefined, end: () => undefined, destroyed: false });
