@@ -34,6 +34,12 @@
 
 namespace system_info_node {
 
+// The records' field lists, shared with the counters module.
+using fields::Field;
+using fields::field;
+using fields::Record;
+using fields::is_optional;
+
 namespace detail {
 
 // The value a creation call made, or its Error. Takes the call's result slot

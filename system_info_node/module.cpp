@@ -24,6 +24,12 @@ inline void cpu_relax() {
 }
 
 Result<napi_value> make_function(napi_env env, const Export& e) {
+  if (e.make_value != nullptr) {
+    Result<napi_value> value = e.make_value(env);
+    if (value) return value;
+    return Error{value.error().status,
+                 "Failed to register export `" + std::string(e.js_name) + "`: " + value.error().reason};
+  }
   napi_value fn;
   napi_status status =
       napi_create_function(env, e.js_name.data(), e.js_name.size(), e.callback, nullptr, &fn);

@@ -9,6 +9,8 @@ namespace {
 constexpr int kFirstAfterName = 3;
 constexpr int kState = 3;
 constexpr int kParent = 4;
+constexpr int kMinorFaults = 10;
+constexpr int kMajorFaults = 12;
 constexpr int kUserTime = 14;
 constexpr int kSystemTime = 15;
 constexpr int kThreads = 20;
@@ -33,6 +35,12 @@ std::optional<PidStat> parse_pid_stat(std::string_view text) {
     switch (field) {
       case kState:
         stat.state = word;
+        break;
+      case kMinorFaults:
+        stat.checked.minor_faults = parse_u64(word);
+        break;
+      case kMajorFaults:
+        stat.checked.major_faults = parse_u64(word);
         break;
       case kUserTime:
         stat.checked.user_ticks = parse_u64(word);

@@ -34,4 +34,10 @@ std::optional<std::uint64_t> parse_status_kb(std::string_view text, std::string_
   return parse_u64(trim(*value));
 }
 
+std::optional<std::uint64_t> parse_status_count(std::string_view text, std::string_view key) {
+  std::optional<std::string_view> value = value_of(text, key);
+  if (!value) return std::nullopt;
+  return parse_u64(*value);
+}
+
 }  // namespace platform

@@ -49,7 +49,7 @@ void put(std::string& out, const T& value) {
     std::apply([&](const auto&... f) { ((out += std::string(f.name) + ':', put(out, value.*(f.member)), out += ','), ...); },
                T::fields());
     out += '}';
-  } else if constexpr (system_info_node::is_optional<T>::value) {
+  } else if constexpr (fields::is_optional<T>::value) {
     if (value) {
       put(out, *value);
     } else {
@@ -263,9 +263,10 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
   } else if (event == "read proc/self/stat") {
     p.cpuUserSeconds = p.cpuSystemSeconds = p.residentBytes = p.virtualBytes = p.threads = std::nullopt;
     p.startTime.reset();
+    p.minorFaults = p.majorFaults = std::nullopt;
     failed("process", "/proc/self/stat");
   } else if (event == "read proc/self/status") {
-    p.dataBytes.reset();
+    p.dataBytes = p.voluntaryContextSwitches = p.involuntaryContextSwitches = std::nullopt;
   } else if (event == "open proc/self/fd" || event == "list proc/self/fd") {
     p.openFds.reset();
   } else if (event == "read proc/self/limits") {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "groups.h"
 #include "tape.h"
 
 namespace {
@@ -64,11 +65,14 @@ TEST(CountersTape, EveryKindOfMember) {
   interface(nan, nan, nan, 0);  // lo: no state known, so not "down" either
   want.push_back(0);  // host: absent
   // process: present; pid, no figure of its stat line, no data segment, no
-  // threads, no open descriptors, Infinity, no start time, no I/O.
-  for (double v : {1.0, 42.0, nan, nan, nan, nan, nan, nan, nan, kInf, nan, nan, nan}) want.push_back(v);
+  // threads, no open descriptors, Infinity, no start time, no I/O, no
+  // faults, no context switches.
+  for (double v : {1.0, 42.0, nan, nan, nan, nan, nan, nan, nan, kInf, nan, nan, nan, nan, nan, nan, nan}) {
+    want.push_back(v);
+  }
   want.push_back(0);  // processes: absent
   want.push_back(0);  // failures: none
-  for (int i = 0; i < 9; ++i) want.push_back(nan);  // durations: no group timed
+  for (std::size_t i = 0; i < sc::kGroupCount; ++i) want.push_back(nan);  // durations: no group timed
   expect_numbers(t.numbers, want);
   EXPECT_EQ(texts(t), (std::vector<std::string>{"MemTotal", "HugePages_Total", "eth0", "up",
                                                 "<null>", "lo", "<null>", "<null>"}));

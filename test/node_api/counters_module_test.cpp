@@ -1,6 +1,7 @@
 // The counters module's Node-API layer against the fake host: its export
 // and layout, its arguments and their errors, the tape it hands over, and
 // every Node-API call of a whole record failed in turn.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,17 +83,28 @@ class CountersModule : public testing::Test {
 TEST_F(CountersModule, ExportsReadCountersAndItsLayout) {
   napi_value exports = fake::object();
   EXPECT_EQ(sc::register_module(fake::env(), exports), exports);
-  EXPECT_EQ(exports->keys(), (std::vector<std::string>{"readCounters", "layout"}));
+  EXPECT_EQ(exports->keys(), (std::vector<std::string>{"readCounters", "layout", "defaultGroups"}));
   EXPECT_EQ(exports->get("readCounters")->text, "readCounters");
   EXPECT_EQ(exports->get("layout")->text, sc::counters_layout());
+  // Every group but the process table, in the rows' order.
+  std::vector<std::string> defaults;
+  for (const auto& e : exports->get("defaultGroups")->elements) defaults.push_back(e->text);
+  std::vector<std::string> expected(sc::kGroupNames.begin(), sc::kGroupNames.end());
+  expected.erase(std::find(expected.begin(), expected.end(), "processes"));
+  EXPECT_EQ(defaults, expected);
 
-  for (const char* failing : {"napi_create_function", "napi_create_string_utf8"}) {
+  // A property that cannot be made is left off, its Error thrown, and the
+  // others are still set.
+  for (auto [failing, missing] : {std::pair{"napi_create_function", "readCounters"},
+                                  std::pair{"napi_create_string_utf8", "layout"}}) {
     SCOPED_TRACE(failing);
     fake::reset();
     fake::fail(failing, 1, napi_generic_failure);
     exports = fake::object();
     sc::register_module(fake::env(), exports);
-    EXPECT_TRUE(exports->keys().empty());
+    std::vector<std::string> keys = exports->keys();
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), missing), 0);
+    EXPECT_EQ(keys.size(), 2u);
     EXPECT_NE(fake::host().pending, nullptr);
   }
 }

@@ -26,6 +26,7 @@ struct PidStat {
   struct Checked {
     std::optional<std::uint64_t> user_ticks, system_ticks, start_ticks, virtual_bytes,
         resident_pages;
+    std::optional<std::uint64_t> minor_faults, major_faults;  // (10) minflt, (12) majflt
   } checked;
 };
 

@@ -17,4 +17,9 @@ std::optional<std::uint32_t> parse_tgid(std::string_view text);
 // is no such line or it holds no such figure.
 std::optional<std::uint64_t> parse_status_kb(std::string_view text, std::string_view key);
 
+// A count of the file ("voluntary_ctxt_switches:" then blanks and an
+// unsigned decimal), from the line of `key`. Nothing when there is no such
+// line or its value is no such number.
+std::optional<std::uint64_t> parse_status_count(std::string_view text, std::string_view key);
+
 }  // namespace platform

@@ -15,7 +15,7 @@
 
 namespace system_info_counters {
 
-using system_info_node::field;
+using fields::field;
 
 // A mode's seconds are absent when the line lacks its counter or the
 // counter is not a number.
@@ -58,10 +58,15 @@ struct CpuCounters {
   }
 };
 
-// Every line of /proc/meminfo under the kernel's name, in the file's order.
-struct MemoryCounters {
+// Figures under the kernel's own names, in the order of its file: a plain
+// object { name: number } in JavaScript. For files of `name value` lines
+// whose names the kernel adds to from release to release.
+struct Entries {
   std::vector<std::pair<std::string, double>> entries;
 };
+
+// Every line of /proc/meminfo under the kernel's name, in the file's order.
+using MemoryCounters = Entries;
 
 struct CgroupCounters {
   double version = 2;
@@ -248,6 +253,8 @@ struct ProcessCounters {
   std::optional<double> openFds, maxFds;
   std::optional<double> startTime;
   std::optional<double> readBytes, writtenBytes;
+  std::optional<double> minorFaults, majorFaults;
+  std::optional<double> voluntaryContextSwitches, involuntaryContextSwitches;
 
   using CountersRecord = void;
   static constexpr auto fields() {
@@ -265,6 +272,10 @@ struct ProcessCounters {
         field("startTime", &P::startTime),
         field("readBytes", &P::readBytes),
         field("writtenBytes", &P::writtenBytes),
+        field("minorFaults", &P::minorFaults),
+        field("majorFaults", &P::majorFaults),
+        field("voluntaryContextSwitches", &P::voluntaryContextSwitches),
+        field("involuntaryContextSwitches", &P::involuntaryContextSwitches),
     };
   }
 };
@@ -305,63 +316,6 @@ struct Failure {
         field("group", &Failure::group),
         field("code", &Failure::code),
         field("path", &Failure::path),
-    };
-  }
-};
-
-// The seconds each group asked for took to gather, by the steady clock;
-// absent for a group not asked for.
-struct GroupSeconds {
-  std::optional<double> cpu, memory, cgroup, filesystems, disks, network, host, process, processes;
-
-  using CountersRecord = void;
-  static constexpr auto fields() {
-    using S = GroupSeconds;
-    return std::tuple{
-        field("cpu", &S::cpu),
-        field("memory", &S::memory),
-        field("cgroup", &S::cgroup),
-        field("filesystems", &S::filesystems),
-        field("disks", &S::disks),
-        field("network", &S::network),
-        field("host", &S::host),
-        field("process", &S::process),
-        field("processes", &S::processes),
-    };
-  }
-};
-
-// One property per group asked for, in this order; `cgroup` holds nothing
-// (null) when the process's control group cannot be found. Then `failures`,
-// the sources that failed, in the order of the groups, and `durations`.
-struct Counters {
-  std::optional<CpuCounters> cpu;
-  std::optional<MemoryCounters> memory;
-  std::optional<std::optional<CgroupCounters>> cgroup;
-  std::optional<std::vector<FilesystemCounters>> filesystems;
-  std::optional<std::vector<DiskCounters>> disks;
-  std::optional<std::vector<NetworkCounters>> network;
-  std::optional<HostCounters> host;
-  std::optional<ProcessCounters> process;
-  std::optional<std::vector<ProcessEntry>> processes;
-  std::vector<Failure> failures;
-  GroupSeconds durations;
-
-  using CountersRecord = void;
-  static constexpr auto fields() {
-    using C = Counters;
-    return std::tuple{
-        field("cpu", &C::cpu),
-        field("memory", &C::memory),
-        field("cgroup", &C::cgroup),
-        field("filesystems", &C::filesystems),
-        field("disks", &C::disks),
-        field("network", &C::network),
-        field("host", &C::host),
-        field("process", &C::process),
-        field("processes", &C::processes),
-        field("failures", &C::failures),
-        field("durations", &C::durations),
     };
   }
 };

@@ -1,5 +1,7 @@
 // The network group: /proc/net/dev with each interface's state from
 // sys/class/net/<device>/.
+#include <algorithm>
+
 #include "counters.h"
 #include "figures.h"
 #include "platform/net_class.h"
@@ -13,7 +15,8 @@ constexpr double kBytesPerMegabit = 125'000;
 
 }  // namespace
 
-std::vector<NetworkCounters> read_network(const platform::Os& os, Failures& failures) {
+std::vector<NetworkCounters> read_network(const platform::Os& os, Failures& failures,
+                                          std::span<const std::string> unread) {
   std::vector<platform::NetDevCounters> lines;
   failures.note("proc/net/dev", platform::read_net_dev(os, lines));
   std::vector<NetworkCounters> out;
@@ -26,7 +29,10 @@ std::vector<NetworkCounters> read_network(const platform::Os& os, Failures& fail
   }
   std::string text;
   for (platform::NetDevCounters& c : lines) {
-    platform::LinkState link = platform::read_link_state(os, net, c.device, text);
+    platform::LinkState link;
+    if (!std::binary_search(unread.begin(), unread.end(), c.device)) {
+      link = platform::read_link_state(os, net, c.device, text);
+    }
     std::optional<double> speed = number(link.speed_mbps);
     if (speed) *speed *= kBytesPerMegabit;
     auto d = [](std::uint64_t n) { return number(n); };
@@ -57,6 +63,10 @@ std::vector<NetworkCounters> read_network(const platform::Os& os, Failures& fail
     });
   }
   return out;
+}
+
+std::vector<NetworkCounters> read_network(Reading& r) {
+  return read_network(r.os, r.failures, r.options.links_unread);
 }
 
 }  // namespace system_info_counters

@@ -18,4 +18,6 @@ MemoryCounters read_memory(const platform::Os& os, Failures& failures) {
   return m;
 }
 
+MemoryCounters read_memory(Reading& r) { return read_memory(r.os, r.failures); }
+
 }  // namespace system_info_counters

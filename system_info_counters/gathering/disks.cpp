@@ -1,5 +1,7 @@
 // The disks group: /proc/diskstats in bytes and seconds, and what udev's
 // database says of each device.
+#include <algorithm>
+
 #include "counters.h"
 #include "figures.h"
 #include "platform/diskstats.h"
@@ -40,7 +42,8 @@ UdevNames udev_names(const platform::Os& os, const platform::Dir& data, std::uin
 
 }  // namespace
 
-std::vector<DiskCounters> read_disks(const platform::Os& os, Failures& failures) {
+std::vector<DiskCounters> read_disks(const platform::Os& os, Failures& failures,
+                                     std::span<const std::string> undescribed) {
   std::vector<platform::DiskStats> lines;
   failures.note("proc/diskstats", platform::read_diskstats(os, lines));
   std::vector<DiskCounters> disks;
@@ -50,7 +53,10 @@ std::vector<DiskCounters> read_disks(const platform::Os& os, Failures& failures)
   std::string text;
   std::vector<platform::UdevProperty> properties;
   for (platform::DiskStats& d : lines) {
-    UdevNames udev_says = udev_names(os, udev, d.major, d.minor, text, properties);
+    UdevNames udev_says;
+    if (!std::binary_search(undescribed.begin(), undescribed.end(), d.device)) {
+      udev_says = udev_names(os, udev, d.major, d.minor, text, properties);
+    }
     disks.push_back(DiskCounters{
         .device = std::move(d.device),
         .major = number(d.major),
@@ -80,6 +86,10 @@ std::vector<DiskCounters> read_disks(const platform::Os& os, Failures& failures)
     });
   }
   return disks;
+}
+
+std::vector<DiskCounters> read_disks(Reading& r) {
+  return read_disks(r.os, r.failures, r.options.devices_undescribed);
 }
 
 }  // namespace system_info_counters

@@ -17,7 +17,7 @@
 //   std::optional<std::string>     {"optional":"string"}    the text, null when absent
 //   std::optional<T>, T any other  {"optional":T}           1 then T, or 0
 //   std::vector<T>                 {"list":T}               the count, then each T
-//   MemoryCounters                 "entries"                the count, then name and number each
+//   Entries                        "entries"                the count, then name and number each
 //   a record                       {"record":[[name,T],..]} each field in order
 //
 // An optional field that is absent is left off its object; an optional value
@@ -59,7 +59,7 @@ inline void put(Tape& t, const std::optional<std::string>& v) {
   t.strings.push_back(v ? &*v : nullptr);
 }
 
-inline void put(Tape& t, const MemoryCounters& m) {
+inline void put(Tape& t, const Entries& m) {
   t.numbers.push_back(static_cast<double>(m.entries.size()));
   for (const auto& [name, value] : m.entries) {
     t.strings.push_back(&name);
@@ -108,7 +108,7 @@ struct Layout<std::string> {
   static void add(std::string& out) { out += "\"string\""; }
 };
 template <>
-struct Layout<MemoryCounters> {
+struct Layout<Entries> {
   static void add(std::string& out) { out += "\"entries\""; }
 };
 // {"<kind>":<the layout of T>}
@@ -130,7 +130,7 @@ struct Layout<std::vector<T>> {
 };
 // ["<name>",<the layout of its member>]
 template <class R, class T>
-void add_field(std::string& out, const system_info_node::Field<R, T>& field) {
+void add_field(std::string& out, const fields::Field<R, T>& field) {
   // Field names are identifiers of ours: nothing in them to escape.
   out += "[\"";
   out += field.name;

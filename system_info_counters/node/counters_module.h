@@ -6,11 +6,13 @@
 
 #include <node_api.h>
 
+#include <span>
 #include <string>
 #include <variant>
 
 #include "counters.h"
 #include "error.h"
+#include "exports.h"
 
 namespace system_info_counters {
 
@@ -49,8 +51,12 @@ napi_value read_counters_with(napi_env env, napi_callback_info info, const platf
                               Gathering gathering = Gathering::sequential);
 napi_value read_counters_callback(napi_env env, napi_callback_info info) noexcept;
 
-// Sets `readCounters` and `layout` on `exports_object` and returns it; on
-// failure the Error is thrown and the properties left off.
+// The module's export table: `readCounters`, `layout`, and `defaultGroups`
+// (the names of the groups read when none are asked for).
+std::span<const system_info_node::Export> exports();
+
+// Sets the exports on `exports_object` and returns it; a property that
+// fails is left off and its Error thrown.
 napi_value register_module(napi_env env, napi_value exports_object) noexcept;
 
 }  // namespace system_info_counters

@@ -203,4 +203,6 @@ std::optional<CgroupCounters> read_cgroup(const platform::Os& os, Failures& fail
   return c;
 }
 
+std::optional<CgroupCounters> read_cgroup(Reading& r) { return read_cgroup(r.os, r.failures); }
+
 }  // namespace system_info_counters

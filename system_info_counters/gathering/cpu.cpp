@@ -46,4 +46,11 @@ CpuCounters read_cpu(const platform::Os& os, const platform::StatFigures& stat,
   return c;
 }
 
+CpuCounters read_cpu(Reading& r) {
+  platform::Source source;
+  const platform::StatFigures& stat = r.shared.stat(&source);
+  r.failures.note("proc/stat", source);
+  return read_cpu(r.os, stat, r.failures);
+}
+
 }  // namespace system_info_counters

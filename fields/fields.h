@@ -7,7 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace system_info_node {
+namespace fields {
 
 // One property of a record: its JavaScript name and the member holding it.
 template <class Record, class T>
@@ -30,4 +30,4 @@ struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
 
-}  // namespace system_info_node
+}  // namespace fields

@@ -46,4 +46,6 @@ HostCounters read_host(const platform::Os& os, Failures& failures) {
   return h;
 }
 
+HostCounters read_host(Reading& r) { return read_host(r.os, r.failures); }
+
 }  // namespace system_info_counters

@@ -58,6 +58,8 @@ ProcessCounters read_process(const platform::Os& os, double boot_time,
       if (page) p.residentBytes = number(*f.resident_pages) * *page;
       p.virtualBytes = number(f.virtual_bytes);
       p.threads = number(stat->threads);
+      p.minorFaults = number(f.minor_faults);
+      p.majorFaults = number(f.major_faults);
       if (f.start_ticks) p.startTime = boot_time + number(*f.start_ticks) / hz;
     }
   }
@@ -66,6 +68,9 @@ ProcessCounters read_process(const platform::Os& os, double boot_time,
     if (std::optional<std::uint64_t> kb = platform::parse_status_kb(text, "VmData")) {
       p.dataBytes = number(*kb) * 1024;
     }
+    p.voluntaryContextSwitches = number(platform::parse_status_count(text, "voluntary_ctxt_switches"));
+    p.involuntaryContextSwitches =
+        number(platform::parse_status_count(text, "nonvoluntary_ctxt_switches"));
   }
   p.openFds = open_fds;
   if (os.read_file("proc/self/limits", text)) {
@@ -102,6 +107,14 @@ std::vector<ProcessEntry> read_processes(const platform::Os& os, double boot_tim
     });
   }
   return out;
+}
+
+ProcessCounters read_process(Reading& r) {
+  return read_process(r.os, r.shared.boot_time(), r.shared.open_fds, r.failures);
+}
+
+std::vector<ProcessEntry> read_processes(Reading& r) {
+  return read_processes(r.os, r.shared.boot_time());
 }
 
 }  // namespace system_info_counters

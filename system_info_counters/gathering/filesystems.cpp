@@ -47,16 +47,22 @@ FilesystemsReading::FilesystemsReading(const platform::Os& os, const Options& op
     fs.fsType = std::move(m.type);
     fs.readOnly = m.read_only;
   }
-  // Views into out_'s texts, which stay where they are until finish().
+  // Views into out_'s texts, which stay where they are until finish(). A
+  // mount the caller will not report is listed but never asked.
   questions_.reserve(out_.size());
-  for (const FilesystemCounters& fs : out_) questions_.push_back({fs.mountPoint, fs.device});
+  asked_index_.reserve(out_.size());
+  for (std::size_t i = 0; i < out_.size(); ++i) {
+    if (listed_in(options.mounts_unasked, out_[i].mountPoint)) continue;
+    questions_.push_back({out_[i].mountPoint, out_[i].device});
+    asked_index_.push_back(i);
+  }
   asked_.emplace(os, questions_, options.filesystem_timeout);
 }
 
 std::vector<FilesystemCounters> FilesystemsReading::finish() {
-  std::vector<SpaceAnswer> answers(out_.size());
+  std::vector<SpaceAnswer> answers(questions_.size());
   asked_->answers(answers);
-  for (std::size_t i = 0; i < out_.size(); ++i) fill(out_[i], answers[i]);
+  for (std::size_t k = 0; k < answers.size(); ++k) fill(out_[asked_index_[k]], answers[k]);
   return std::move(out_);
 }
 
@@ -64,5 +70,7 @@ std::vector<FilesystemCounters> read_filesystems(const platform::Os& os, const O
                                                  Failures& failures) {
   return FilesystemsReading(os, options, failures).finish();
 }
+
+FilesystemsReading read_filesystems(Reading& r) { return FilesystemsReading(r.os, r.options, r.failures); }
 
 }  // namespace system_info_counters

@@ -1,0 +1,153 @@
+// The groups of the counters, one row each: what a caller selects, what
+// fails or succeeds as one, and what an exporter writes as one block.
+//
+//   X(name, Part, job, by_default)
+//
+// - `name`: the group's name everywhere: readCounters(['name']), the record's
+//   property, its key in `durations`, the `group` of its failures.
+// - `Part`: its part of the record, any type the tape carries (tape.h).
+// - `job`: where it is read in a concurrent gathering (Job below).
+// - `by_default`: read when the caller names no groups (on), or only when
+//   asked for (off).
+//
+// Its reader is `Part read_<name>(Reading&)`, declared with the part in the
+// group's header, included here. A reader that returns an object with a
+// `finish()` instead (questions asked on helper threads, answered later) is
+// started before the other groups of its job and finished after them.
+// The record lists the groups in the order of the rows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "readers.h"
+#include "record.h"
+
+namespace system_info_counters {
+
+// Where a group is read when the gathering is concurrent: on the calling
+// thread (with /proc/stat and the process, whose start time needs its boot
+// time), or on one of the reader threads, a job each.
+enum class Job : std::uint8_t { caller, cgroup, storage, network };
+inline constexpr std::size_t kJobs = 4;
+
+#define SYSTEM_INFO_COUNTER_GROUPS(X)                           \
+  X(cpu, CpuCounters, Job::caller, on)                          \
+  X(memory, MemoryCounters, Job::storage, on)                   \
+  X(cgroup, std::optional<CgroupCounters>, Job::cgroup, on)     \
+  X(filesystems, std::vector<FilesystemCounters>, Job::storage, on) \
+  X(disks, std::vector<DiskCounters>, Job::storage, on)         \
+  X(network, std::vector<NetworkCounters>, Job::network, on)    \
+  X(host, HostCounters, Job::network, on)                       \
+  X(process, ProcessCounters, Job::caller, on)                  \
+  X(processes, std::vector<ProcessEntry>, Job::caller, off)
+
+// ---- what the rows make ---------------------------------------------------
+
+enum class Group : std::uint8_t {
+#define SYSTEM_INFO_GROUP_ENUM(name, Part, job, by_default) name,
+  SYSTEM_INFO_COUNTER_GROUPS(SYSTEM_INFO_GROUP_ENUM)
+#undef SYSTEM_INFO_GROUP_ENUM
+};
+
+inline constexpr std::array kGroupNames = {
+#define SYSTEM_INFO_GROUP_NAME(name, Part, job, by_default) std::string_view(#name),
+    SYSTEM_INFO_COUNTER_GROUPS(SYSTEM_INFO_GROUP_NAME)
+#undef SYSTEM_INFO_GROUP_NAME
+};
+inline constexpr std::size_t kGroupCount = kGroupNames.size();
+
+namespace detail {
+inline constexpr bool on = true;
+inline constexpr bool off = false;
+inline constexpr std::array<bool, kGroupCount> kByDefault = {
+#define SYSTEM_INFO_GROUP_DEFAULT(name, Part, job, by_default) by_default,
+    SYSTEM_INFO_COUNTER_GROUPS(SYSTEM_INFO_GROUP_DEFAULT)
+#undef SYSTEM_INFO_GROUP_DEFAULT
+};
+}  // namespace detail
+
+inline constexpr std::array<Job, kGroupCount> kGroupJobs = {
+#define SYSTEM_INFO_GROUP_JOB(name, Part, job, by_default) job,
+    SYSTEM_INFO_COUNTER_GROUPS(SYSTEM_INFO_GROUP_JOB)
+#undef SYSTEM_INFO_GROUP_JOB
+};
+
+constexpr std::string_view name_of(Group g) { return kGroupNames[static_cast<std::size_t>(g)]; }
+constexpr bool read_by_default(Group g) { return detail::kByDefault[static_cast<std::size_t>(g)]; }
+
+// A set of groups.
+class Groups {
+  static_assert(kGroupCount <= 64, "a set of groups is one 64-bit word");
+
+ public:
+  constexpr Groups() = default;
+  // The groups read when none are named.
+  static constexpr Groups defaults() {
+    Groups g;
+    for (std::size_t i = 0; i < kGroupCount; ++i) {
+      if (detail::kByDefault[i]) g.add(static_cast<Group>(i));
+    }
+    return g;
+  }
+  constexpr void add(Group g) { bits_ |= bit(g); }
+  constexpr bool has(Group g) const { return (bits_ & bit(g)) != 0; }
+
+ private:
+  static constexpr std::uint64_t bit(Group g) { return std::uint64_t{1} << static_cast<unsigned>(g); }
+  std::uint64_t bits_ = 0;
+};
+
+// The group called `name`; nothing for any other text.
+constexpr std::optional<Group> group_named(std::string_view name) {
+  for (std::size_t i = 0; i < kGroupCount; ++i) {
+    if (kGroupNames[i] == name) return static_cast<Group>(i);
+  }
+  return std::nullopt;
+}
+
+// The seconds each group asked for took to gather, by the steady clock;
+// absent for a group not asked for.
+struct GroupSeconds {
+#define SYSTEM_INFO_GROUP_SECONDS(name, Part, job, by_default) std::optional<double> name;
+  SYSTEM_INFO_COUNTER_GROUPS(SYSTEM_INFO_GROUP_SECONDS)
+#undef SYSTEM_INFO_GROUP_SECONDS
+
+  using CountersRecord = void;
+  static constexpr auto fields() {
+    return std::tuple{
+#define SYSTEM_INFO_GROUP_SECONDS_FIELD(name, Part, job, by_default) field(#name, &GroupSeconds::name),
+        SYSTEM_INFO_COUNTER_GROUPS(SYSTEM_INFO_GROUP_SECONDS_FIELD)
+#undef SYSTEM_INFO_GROUP_SECONDS_FIELD
+    };
+  }
+};
+
+// One property per group asked for, in the rows' order; `cgroup` holds
+// nothing (null) when the process's control group cannot be found. Then
+// `failures`, the sources that failed, in the order of the groups, and
+// `durations`.
+struct Counters {
+#define SYSTEM_INFO_GROUP_MEMBER(name, Part, job, by_default) std::optional<Part> name;
+  SYSTEM_INFO_COUNTER_GROUPS(SYSTEM_INFO_GROUP_MEMBER)
+#undef SYSTEM_INFO_GROUP_MEMBER
+  std::vector<Failure> failures;
+  GroupSeconds durations;
+
+  using CountersRecord = void;
+  static constexpr auto fields() {
+    return std::tuple{
+#define SYSTEM_INFO_GROUP_FIELD(name, Part, job, by_default) field(#name, &Counters::name),
+        SYSTEM_INFO_COUNTER_GROUPS(SYSTEM_INFO_GROUP_FIELD)
+#undef SYSTEM_INFO_GROUP_FIELD
+        field("failures", &Counters::failures),
+        field("durations", &Counters::durations),
+    };
+  }
+};
+
+}  // namespace system_info_counters
