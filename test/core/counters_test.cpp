@@ -1,10 +1,12 @@
 // The counters record gathered from fixture trees through a fake seam.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string>
 
 #include "counters.h"
@@ -49,6 +51,52 @@ TEST(Counters, OnlyTheGroupsAsked) {
   EXPECT_FALSE(d.has(sc::Group::processes));
   EXPECT_EQ(sc::group_named("processes"), sc::Group::processes);
   EXPECT_EQ(sc::group_named("Cpu"), nullopt);
+}
+
+// What the caller will not report is listed without its costly figures:
+// an excluded mount's statvfs is never asked, an excluded interface's
+// state and an excluded device's udev record never read.
+TEST(Counters, WhatTheCallerWillNotReportIsListedButNotRead) {
+  test::FakeOs os(test::fixture("counters-host"));
+  std::vector<std::string> asked;
+  std::mutex asked_lock;
+  os.statvfs_fn = [&](const char* path, struct statvfs* buf) {
+    std::lock_guard<std::mutex> lock(asked_lock);
+    asked.emplace_back(path);
+    std::memset(buf, 0, sizeof *buf);
+    buf->f_frsize = 4096;
+    buf->f_blocks = 100;
+    return 0;
+  };
+  sc::Groups groups;
+  for (sc::Group g : {sc::Group::filesystems, sc::Group::network, sc::Group::disks}) groups.add(g);
+  sc::Options options;
+  options.mounts_unasked = {"/mnt/my disk", "/srv/nfs"};
+  options.links_unread = {"lo"};
+  options.devices_undescribed = {"sda"};
+  sc::Counters c = sc::read_counters(os, groups, options);
+  EXPECT_EQ(asked, std::vector<std::string>{"/"});
+  ASSERT_TRUE(c.filesystems && c.network && c.disks);
+  ASSERT_EQ(c.filesystems->size(), 3u);
+  EXPECT_EQ((*c.filesystems)[0].sizeBytes, opt(409600));
+  for (std::size_t i : {1, 2}) {
+    const sc::FilesystemCounters& fs = (*c.filesystems)[i];
+    EXPECT_FALSE(fs.sizeBytes || fs.error) << fs.mountPoint;
+  }
+  for (const sc::NetworkCounters& n : *c.network) {
+    EXPECT_EQ(n.operState.has_value(), n.device != "lo") << n.device;
+    EXPECT_GT(n.receiveBytes, 0) << n.device;
+  }
+  auto touched = [&](std::string_view path) {
+    return std::count_if(os.events.begin(), os.events.end(),
+                         [&](const std::string& e) { return e.find(path) != std::string::npos; });
+  };
+  EXPECT_EQ(touched("sys/class/net/lo"), 0);
+  EXPECT_GT(touched("sys/class/net/eth0"), 0);
+  ASSERT_EQ(c.disks->size(), 3u);
+  EXPECT_EQ((*c.disks)[0].model, nullopt);
+  EXPECT_EQ((*c.disks)[2].model, "WDC PC SN730 SDBQNTY-512G-1001");
+  EXPECT_TRUE(c.failures.empty());
 }
 
 TEST(Counters, DisksInBytesAndSeconds) {
@@ -192,6 +240,10 @@ TEST(Counters, TheCallingProcess) {
   EXPECT_EQ(p.maxFds, opt(4096));
   EXPECT_EQ(p.readBytes, opt(40960));
   EXPECT_EQ(p.writtenBytes, opt(8192));
+  EXPECT_EQ(p.minorFaults, opt(10));
+  EXPECT_EQ(p.majorFaults, opt(12));
+  EXPECT_EQ(p.voluntaryContextSwitches, opt(150));
+  EXPECT_EQ(p.involuntaryContextSwitches, opt(7));
 
   // Unreadable sources leave their figures off, never 0.
   test::ProcessOs bare;
