@@ -23,7 +23,7 @@ const fs = require('node:fs');
 
 const { MeterProvider, MetricReader } = require('@opentelemetry/sdk-metrics');
 
-const { HostMetrics } = require('../lib/opentelemetry.js');
+const { HostMetrics } = require('../lib/exporters/opentelemetry/index.js');
 const { prometheusBinaries, spawnServer, stopAllServers, freePort, waitForOutput, startServe } = require('../test/js/exposition.js');
 
 const SCRAPES = 300;
@@ -185,7 +185,7 @@ async function otelBench() {
 // at 10,000 scrapes (resident memory also counts the young generation, which
 // V8 grows with the allocation rate before it levels off).
 async function inProcessMemory() {
-  const { metrics } = require('../lib/prometheus.js');
+  const { metrics } = require('../lib/exporters/prometheus/index.js');
   const at = {};
   for (let i = 1; i <= MEMORY_SCRAPES; i++) {
     await metrics();

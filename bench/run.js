@@ -14,7 +14,7 @@ const path = require('node:path');
 const { execFileSync, spawnSync } = require('node:child_process');
 
 const addon = require('../index.js');
-const { readCounters } = require('../lib/counters.js');
+const { readCounters } = require('../lib/counters/index.js');
 const reference = require('../build/dev/bench/reference.node');
 
 // A directory without lspci, the test stand-ins, and a listing like a
@@ -434,7 +434,7 @@ if (wanted.includes('package')) require('./package.js');
 // cost a call adds over the synchronous one once the worker runs. Then the
 // live view's own processor use over ten seconds at its 1 s interval.
 async function promiseForm() {
-  const promises = require('../lib/promises.js');
+  const promises = require('../lib/promises/index.js');
   let start = process.hrtime.bigint();
   await promises.getMemoryInfo();
   const first = Number(process.hrtime.bigint() - start);

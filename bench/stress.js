@@ -26,7 +26,7 @@ const PAUSING = new Set(['getCpuInfo', 'getNetworkInfo', 'getCurrentNetwork', 'g
 const ARGS = { getProcessInfo: [1] };
 const names = Object.keys(addon);
 // The counters module's one function, measured beside the nine.
-const { readCounters } = require(path.join(ROOT, 'lib/counters.js'));
+const { readCounters } = require(path.join(ROOT, 'lib/counters/index.js'));
 const EXTRA = { readCounters: () => readCounters() };
 const call = (name) => (EXTRA[name] ? EXTRA[name]() : addon[name](...(ARGS[name] ?? [])));
 

@@ -8,17 +8,41 @@
 // open on 127.0.0.1:9229, from where any local user could run code as this
 // process's user.
 
-const { notLinux } = require('../lib/binary.js');
+const { notLinux } = require('../lib/loader/binary.js');
 
-// The node exporter's own flags for the exclusions, so a command line moves
-// over unchanged; an empty value excludes nothing.
-const EXCLUSION_FLAGS = {
-  '--collector.filesystem.mount-points-exclude': 'mountPointsExclude',
-  '--collector.filesystem.fs-types-exclude': 'fsTypesExclude',
-  '--collector.diskstats.device-exclude': 'diskDevicesExclude',
-  '--collector.netdev.device-exclude': 'netDevicesExclude',
-  '--collector.netclass.ignored-devices': 'netClassDevicesExclude',
-};
+// The collectors' own flags (lib/exporters/prometheus/collectors/: the
+// node exporter's names, so a command line moves over unchanged): flag ->
+// the option it sets and its kind. A 'regexp' flag's empty value excludes
+// nothing; a 'boolean' flag is set by its name alone or `=true`/`=false`,
+// and cleared by its name after --no-.
+const { OPTIONS } = require('../lib/exporters/prometheus/collector-list.js');
+
+const COLLECTOR_FLAGS = new Map([...OPTIONS].map(([key, { flag, kind }]) => [flag, { key, kind }]));
+
+// The flags of a kind, for the usage texts.
+function collectorFlags(kind) {
+  return [...COLLECTOR_FLAGS].filter(([, spec]) => spec.kind === kind).map(([flag]) => flag);
+}
+
+// The usage lines of the collectors' flags.
+function collectorFlagsUsage() {
+  const lines = [`  exclusions: ${collectorFlags('regexp').join(', ')}\n`];
+  const strings = collectorFlags('string');
+  if (strings.length > 0) lines.push(`  collector settings: ${strings.map((f) => `${f}=VALUE`).join(', ')}\n`);
+  const booleans = collectorFlags('boolean');
+  if (booleans.length > 0) lines.push(`  collector switches: ${booleans.map((f) => `${f}[=false]`).join(', ')}\n`);
+  return lines.join('');
+}
+
+function booleanFlag(flag, value, argument) {
+  const negated = flag.startsWith('--no-') && COLLECTOR_FLAGS.get(`--${flag.slice(5)}`)?.kind === 'boolean';
+  const spec = COLLECTOR_FLAGS.get(negated ? `--${flag.slice(5)}` : flag);
+  if (spec?.kind !== 'boolean') return null;
+  if (negated || argument === flag) return [spec.key, !negated];
+  const text = value();
+  if (text !== 'true' && text !== 'false') throw new Error(`${flag} takes true or false, not "${text}"`);
+  return [spec.key, text === 'true'];
+}
 
 // A duration as Go writes one (the node exporter's flags): "5s", "500ms",
 // "1m30s", "1.5s"; in milliseconds, or null.
@@ -50,8 +74,9 @@ function eachFlag(argv, visit) {
 }
 
 // The flags of what is read, which serve and push both take, set in
-// `options` (those of lib/prometheus.js); false for any other flag.
-function readingFlag(flag, value, options) {
+// `options` (those of lib/exporters/prometheus/index.js); false for any other flag.
+function readingFlag(flag, value, options, argument = flag) {
+  let boolean;
   if (flag === '--no-process') {
     options.process = false;
   } else if (flag === '--collector.filesystem.mount-timeout') {
@@ -59,13 +84,17 @@ function readingFlag(flag, value, options) {
     const ms = parseDuration(text);
     if (ms === null || ms > 2147483647) throw new Error(`${flag} takes a duration such as 5s or 500ms, not "${text}"`);
     options.filesystemTimeout = ms;
-  } else if (flag in EXCLUSION_FLAGS) {
+  } else if (COLLECTOR_FLAGS.get(flag)?.kind === 'regexp') {
     const text = value();
     try {
-      options[EXCLUSION_FLAGS[flag]] = text === '' ? null : new RegExp(text);
+      options[COLLECTOR_FLAGS.get(flag).key] = text === '' ? null : new RegExp(text);
     } catch (err) {
       throw new Error(`${flag}: ${err.message}`);
     }
+  } else if (COLLECTOR_FLAGS.get(flag)?.kind === 'string') {
+    options[COLLECTOR_FLAGS.get(flag).key] = value();
+  } else if ((boolean = booleanFlag(flag, value, argument)) !== null) {
+    options[boolean[0]] = boolean[1];
   } else {
     return false;
   }
@@ -93,4 +122,4 @@ function start(name, argv, parseArgs, usage) {
   return { args };
 }
 
-module.exports = { start, eachFlag, readingFlag, parseDuration, EXCLUSION_FLAGS };
+module.exports = { start, eachFlag, readingFlag, parseDuration, collectorFlagsUsage };

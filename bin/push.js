@@ -6,7 +6,7 @@
 // Cortex), for hosts that nothing can scrape. Secrets come from files,
 // never from the command line, where any local user can read them.
 
-const { start, eachFlag, readingFlag, parseDuration, EXCLUSION_FLAGS } = require('./daemon.js');
+const { start, eachFlag, readingFlag, parseDuration, collectorFlagsUsage } = require('./daemon.js');
 
 const USAGE =
   'usage: system-info push --remote-write URL [--interval SECONDS] [--label NAME=VALUE ...] [--config FILE]\n' +
@@ -21,7 +21,8 @@ const USAGE =
   '  --queue-seconds N   how many seconds of readings are kept while the receiver is away (600)\n' +
   '  --no-process        leave out the process_* families of this command itself\n' +
   '  --collect NAME      only this collector (repeatable), as serve\'s /metrics?collect[]=NAME\n' +
-  `  exclusions: ${Object.keys(EXCLUSION_FLAGS).join(', ')}, --collector.filesystem.mount-timeout DURATION\n`;
+  collectorFlagsUsage() +
+  '  --collector.filesystem.mount-timeout DURATION  how long a network file system may take to answer (1s)\n';
 
 function parseArgs(argv) {
   const args = { options: {}, labels: {}, config: undefined };
@@ -53,9 +54,9 @@ function parseArgs(argv) {
     } else if (flag === '--collect') {
       // The collectors to push, as serve's collect[]: checked at once.
       const name = value();
-      require('../lib/prometheus.js').scraper({}).choose([name]);
+      require('../lib/exporters/prometheus/index.js').scraper({}).choose([name]);
       (args.options.collect ??= []).push(name);
-    } else if (!readingFlag(flag, value, args.options)) {
+    } else if (!readingFlag(flag, value, args.options, argument)) {
       throw new Error(`unknown ${argument}`);
     }
   });
@@ -93,7 +94,7 @@ function main(argv) {
   try {
     const options = optionsOf(args);
     // A process that does nothing but push reads on its own thread.
-    handle = require('../lib/prometheus.js').push(options);
+    handle = require('../lib/exporters/prometheus/index.js').push(options);
   } catch (err) {
     process.stderr.write(`system-info push: ${err.message}\n`);
     return 1;

@@ -8,8 +8,8 @@
 
 const net = require('node:net');
 
-const { start, eachFlag, readingFlag, EXCLUSION_FLAGS } = require('./daemon.js');
-const prometheus = require('../lib/prometheus.js');
+const { start, eachFlag, readingFlag, collectorFlagsUsage } = require('./daemon.js');
+const prometheus = require('../lib/exporters/prometheus/index.js');
 
 const DEFAULT_HOST = '127.0.0.1';
 const DEFAULT_PORT = 9101;
@@ -23,7 +23,7 @@ const USAGE =
   `  --web.max-requests N    scrapes answered at once, beyond which 503 (${DEFAULT_MAX_REQUESTS}; 0 for no bound)\n` +
   '  --collector.filesystem.mount-timeout DURATION  how long a network file system may take to answer (1s)\n' +
   '  --no-process        leave out the process_* families of this exporter itself\n' +
-  `  exclusions: ${Object.keys(EXCLUSION_FLAGS).join(', ')}\n`;
+  collectorFlagsUsage();
 
 // "HOST:PORT", "[IPv6]:PORT", ":PORT" (loopback) or "PORT".
 function parseListen(text) {
@@ -48,7 +48,7 @@ function parseArgs(argv) {
       const text = value();
       if (!/^\d{1,9}$/.test(text)) throw new Error(`--web.max-requests takes a whole number, not "${text}"`);
       args.maxRequests = Number(text);
-    } else if (!readingFlag(flag, value, args.options)) {
+    } else if (!readingFlag(flag, value, args.options, argument)) {
       throw new Error(`unknown ${argument}`);
     }
   });

@@ -33,7 +33,7 @@ function refuse(message) {
 
 // Off Linux there is no report: one line saying why, not a stack trace.
 function offLinux() {
-  process.stderr.write(`system-info: ${require('../lib/binary.js').notLinux()}\n`);
+  process.stderr.write(`system-info: ${require('../lib/loader/binary.js').notLinux()}\n`);
   return 1;
 }
 

@@ -12,7 +12,7 @@
 
 const { performance } = require('node:perf_hooks');
 
-const info = require('../lib/promises.js');
+const info = require('../lib/promises/index.js');
 const { visible, width, cut, padEnd, padStart } = require('./text.js');
 
 // ---------------------------------------------------------------- activity

@@ -15,7 +15,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { ROOT, NATIVE_MODULES, choose, noBinaryReason, notLinux } = require('../lib/binary.js');
+const { ROOT, NATIVE_MODULES, choose, noBinaryReason, notLinux } = require('../lib/loader/binary.js');
 
 const say = (text) => process.stderr.write(`system_info_node: ${text}\n`);
 

@@ -1,7 +1,7 @@
 'use strict';
 
 // Run by `npm pack` (prepack): a release build of every native module for
-// every target of lib/modules.js, put where node-gyp-build looks for it:
+// every target of lib/loader/modules.js, put where node-gyp-build looks for it:
 // prebuilds/linux-x64/<name>.napi.glibc.node and
 // prebuilds/linux-arm64/<name>.napi.armv8.glibc.node. The arm64 build is a
 // cross build with Debian's g++-aarch64-linux-gnu (its toolchain file is in
@@ -15,7 +15,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
-const { NATIVE_MODULES, PREBUILT_TARGETS } = require('../lib/modules.js');
+const { NATIVE_MODULES, PREBUILT_TARGETS } = require('../lib/loader/modules.js');
 
 const ROOT = path.resolve(__dirname, '..');
 const PREBUILDS = path.join(ROOT, 'prebuilds');

@@ -142,7 +142,7 @@ function resolvePushOptions(options) {
 }
 
 // sample: () => Promise<families> | families, the families `serve` writes
-// at this moment (lib/prometheus.js).
+// at this moment (lib/exporters/prometheus/index.js).
 function startPush(sample, options) {
   const o = resolvePushOptions(options);
   const log = o.log ?? ((line) => process.stderr.write(`system-info push: ${line}\n`));

@@ -17,7 +17,7 @@ const {
   collectParameter,
   contentType: TEXT_TYPE,
   openMetricsContentType: OPENMETRICS_TYPE,
-} = require('../prometheus.js');
+} = require('../exporters/prometheus/index.js');
 
 const PLAIN = 'text/plain; charset=utf-8';
 
@@ -97,7 +97,7 @@ function acceptsGzip(acceptEncoding) {
   return (gzip ?? any ?? 0) > 0;
 }
 
-// scraper: { read(), text(record), openMetrics(record), choose(names), key } (lib/prometheus.js).
+// scraper: { read(), text(record), openMetrics(record), choose(names), key } (lib/exporters/prometheus/index.js).
 // options: { maxRequests, tls: { options, clientAuth } | null, users, headers, log }
 function createExporter(scraper, options = {}) {
   const maxRequests = options.maxRequests ?? 40;

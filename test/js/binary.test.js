@@ -1,6 +1,6 @@
 'use strict';
 
-// The loader (lib/binary.js) and the install step (scripts/install.js) in a
+// The loader (lib/loader/binary.js) and the install step (scripts/install.js) in a
 // copy of the package's JavaScript files, with binaries made from the one the
 // work tree's loader picks: a file for another processor or C library or cut
 // short is refused by name, the next candidate serves, LIBC=musl on a glibc
@@ -14,8 +14,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
-const { ROOT, NATIVE_MODULES, locate } = require('../../lib/binary.js');
-const { PREBUILT_TARGETS } = require('../../lib/modules.js');
+const { ROOT, NATIVE_MODULES, locate } = require('../../lib/loader/binary.js');
+const { PREBUILT_TARGETS } = require('../../lib/loader/modules.js');
 const { installCommand } = require('../../scripts/install.js');
 
 const NAME = 'system_info_node';
@@ -205,7 +205,7 @@ test('off Linux nothing is built, require and import succeed, and every function
       import addon, * as named from './index.mjs';
       import { createRequire } from 'node:module';
       const require = createRequire(import.meta.url);
-      const promises = require('./lib/promises.js');
+      const promises = require('./lib/promises/index.js');
       const errors = [];
       for (const name of Object.keys(addon)) {
         if (named[name] !== addon[name] || require('./index.js')[name] !== addon[name]) throw new Error(name);
@@ -213,9 +213,9 @@ test('off Linux nothing is built, require and import succeed, and every function
         await promises[name](1).then(() => errors.push(null), (error) => errors.push([name, error.message, error.code]));
       }
       // The counters module, and its reads off the calling thread.
-      const { readCounters } = await import('./lib/counters.mjs');
+      const { readCounters } = await import('./lib/counters/index.mjs');
       try { readCounters(); errors.push(null); } catch (error) { errors.push(['readCounters', error.message, error.code]); }
-      await require('./lib/read-counters.js').readCounters().then(
+      await require('./lib/counters/off-thread.js').readCounters().then(
         () => errors.push(null), (error) => errors.push(['readCounters', error.message, error.code]));
       console.log(JSON.stringify(errors));`;
     const run = node(dir, env, '--require', PRELOAD_PLATFORM, '--input-type=module', '-e', script);

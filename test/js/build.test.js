@@ -11,8 +11,8 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 
-const { ROOT, NATIVE_MODULES, locate } = require('../../lib/binary.js');
-const { PREBUILT_TARGETS } = require('../../lib/modules.js');
+const { ROOT, NATIVE_MODULES, locate } = require('../../lib/loader/binary.js');
+const { PREBUILT_TARGETS } = require('../../lib/loader/modules.js');
 const { exportedSymbols, dynamicSection, GLIBC_FLOOR, readmeGlibcFloor, prebuiltFaults } = require('./elf.js');
 
 const PICKED = NATIVE_MODULES.map(({ name }) => locate(name));

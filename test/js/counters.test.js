@@ -11,13 +11,13 @@ const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
-const { readCounters } = require('../../lib/counters.js');
-const { locate } = require('../../lib/binary.js');
+const { readCounters } = require('../../lib/counters/index.js');
+const { locate } = require('../../lib/loader/binary.js');
 const { exportedSymbols, dynamicSection } = require('./elf.js');
 const { unlessEmulated, EMULATOR_PROC_SELF } = require('./helpers.js');
 const { parseExposition } = require('./exposition.js');
 
-const ENTRY = path.resolve(__dirname, '../../lib/counters.js');
+const ENTRY = path.resolve(__dirname, '../../lib/counters/index.js');
 const GROUPS = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process'];
 const HZ = 100;
 
@@ -55,7 +55,7 @@ test('the module: one function under both loaders, one exported symbol, never un
 });
 
 test('the tape: every kind of value read off as its layout says, and a tape that does not fit refused', () => {
-  const { decoder } = require('../../lib/counters-tape.js');
+  const { decoder } = require('../../lib/counters/tape.js');
   const NaN_ = Number.NaN;
   const layout = {
     record: [
@@ -380,7 +380,7 @@ test('a child moved into a group made here reads that group\'s limits, and its e
       ['-c', 'node="$1"; script="$2"; shift 2; for f in "$@"; do echo $$ > "$f" || exit 9; done; exec "$node" -e "$script"',
         'sh', process.execPath,
         `const { readCounters } = require(${JSON.stringify(ENTRY)});
-         const { render } = require(${JSON.stringify(path.resolve(__dirname, '../../lib/prometheus.js'))});
+         const { render } = require(${JSON.stringify(path.resolve(__dirname, '../../lib/exporters/prometheus/index.js'))});
          const record = readCounters(['cgroup']);
          console.log(JSON.stringify({ cgroup: record.cgroup, text: render(record) }))`,
         ...procs],

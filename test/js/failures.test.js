@@ -11,7 +11,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
-const prometheus = require('../../lib/prometheus.js');
+const prometheus = require('../../lib/exporters/prometheus/index.js');
 const { sampleRecord, parseExposition, spawnServer, stopAllServers, waitForOutput } = require('./exposition.js');
 
 const ROOT = path.join(__dirname, '..', '..');
@@ -159,8 +159,8 @@ for (const s of SITUATIONS) {
 // EMFILE, and the record says so instead of coming back empty.
 const EXHAUSTED = `
 const fs = require('node:fs');
-const { readCounters } = require(${JSON.stringify(path.join(ROOT, 'lib', 'counters.js'))});
-const prometheus = require(${JSON.stringify(path.join(ROOT, 'lib', 'prometheus.js'))});
+const { readCounters } = require(${JSON.stringify(path.join(ROOT, 'lib', 'counters', 'index.js'))});
+const prometheus = require(${JSON.stringify(path.join(ROOT, 'lib', 'exporters', 'prometheus', 'index.js'))});
 readCounters(['host']); // the module loaded and its threads started
 const held = [];
 for (;;) {

@@ -18,9 +18,9 @@ const {
 } = require('@opentelemetry/sdk-metrics');
 const semconv = require('@opentelemetry/semantic-conventions/incubating');
 
-const { HostMetrics } = require('../../lib/opentelemetry.js');
-const readers = require('../../lib/read-counters.js');
-const { readCounters } = require('../../lib/counters.js');
+const { HostMetrics } = require('../../lib/exporters/opentelemetry/index.js');
+const readers = require('../../lib/counters/off-thread.js');
+const { readCounters } = require('../../lib/counters/index.js');
 
 // name: kind, unit, attribute names. The units and kinds are the
 // conventions' (the constants package carries names only).

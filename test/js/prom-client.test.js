@@ -7,8 +7,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const client = require('prom-client');
 
-const prometheus = require('../../lib/prometheus.js');
-const { readCounters } = require('../../lib/counters.js');
+const prometheus = require('../../lib/exporters/prometheus/index.js');
+const { readCounters } = require('../../lib/counters/index.js');
 const { parseExposition } = require('./exposition.js');
 const { unlessEmulated, EMULATOR_PROC_SELF } = require('./helpers.js');
 

@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { spawnSync } = require('node:child_process');
 
-const prometheus = require('../../lib/prometheus.js');
+const prometheus = require('../../lib/exporters/prometheus/index.js');
 const { sampleRecord, parseExposition, prometheusBinaries, prometheusMissing } = require('./exposition.js');
 
 const binaries = prometheusBinaries();
@@ -263,4 +263,47 @@ test('promtool reads the exposition without a parse error', { skip: !binaries &&
   assert.ok(run.status === 0 || run.status === 3, `promtool exit ${run.status}: ${run.stdout}${run.stderr}`);
   const broken = promtool('node_load1{mountpoint="a"b"} 1\n');
   assert.equal(broken.status, 1, 'promtool refuses a broken line (so the check above can fail)');
+});
+
+// The families of an exposition in the order written, and the names of its
+// samples' families in order (each sample's name, a counter's without a
+// suffix OpenMetrics adds none to).
+function familyOrder(text) {
+  const typed = [];
+  const sampled = [];
+  for (const line of text.split('\n')) {
+    if (line.startsWith('# TYPE ')) typed.push(line.split(' ')[2]);
+    else if (line !== '' && !line.startsWith('#')) sampled.push(line.split(/[{ ]/, 1)[0]);
+  }
+  return { typed, sampled };
+}
+
+test('the families are written in order of name, each in one piece, in both formats and for every choice of collectors', () => {
+  const record = sampleRecord();
+  const all = prometheus.scraper({});
+  // The last choice is the first again: an order kept from a choice of
+  // other families must not be reused.
+  for (const names of [[], ['container', 'meminfo', 'netdev', 'netclass'], ['diskstats', 'process'], []]) {
+    const s = all.choose(names);
+    for (const text of [s.text(record), s.openMetrics(record), prometheus.render(record, names.length === 0 ? {} : { collect: names })]) {
+      const { typed, sampled } = familyOrder(text);
+      assert.ok(typed.length > 2, `${names}: ${typed.length} families`);
+      assert.equal(new Set(typed).size, typed.length, `${names}: a family written twice`);
+      // By the names of the samples (OpenMetrics names a counter family
+      // without its _total): each family's samples in one run, the runs in
+      // order of name.
+      const runs = sampled.filter((name, i) => i === 0 || name !== sampled[i - 1]);
+      assert.equal(new Set(runs).size, runs.length, `${names}: a family's samples split`);
+      assert.deepEqual(runs, [...runs].sort(), `${names}: families out of order`);
+    }
+  }
+  // Families of different collectors interleave by name: the container's
+  // come first, the process's last, netclass's and netdev's mixed.
+  const { typed } = familyOrder(prometheus.render(record));
+  assert.equal(typed[0].startsWith('container_'), true, typed[0]);
+  assert.equal(typed.at(-1).startsWith('process_'), true, typed.at(-1));
+  const network = typed.filter((name) => name.startsWith('node_network_'));
+  assert.deepEqual(network.slice(0, 4), ['node_network_carrier', 'node_network_info', 'node_network_mtu_bytes', 'node_network_receive_bytes_total']);
+  const disk = typed.filter((name) => name.startsWith('node_disk_'));
+  assert.deepEqual(disk.slice(6, 9), ['node_disk_info', 'node_disk_io_now', 'node_disk_io_time_seconds_total']);
 });

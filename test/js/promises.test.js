@@ -6,8 +6,8 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
 const addon = require('../../index.js');
-const { readCounters } = require('../../lib/counters.js');
-const promises = require('../../lib/promises.js');
+const { readCounters } = require('../../lib/counters/index.js');
+const promises = require('../../lib/promises/index.js');
 const { unlessEmulated } = require('./helpers.js');
 
 const ROOT = path.resolve(__dirname, '../..');
@@ -152,8 +152,8 @@ test('readCounters refuses a sparse array of 2^32-1 groups at once, as the synch
   // In a child, so that a copy that exhausts the heap fails this test
   // instead of ending the whole test file.
   const script = `
-    const { readCounters } = require(${JSON.stringify(path.join(ROOT, 'lib', 'counters.js'))});
-    const promises = require(${JSON.stringify(path.join(ROOT, 'lib', 'promises.js'))});
+    const { readCounters } = require(${JSON.stringify(path.join(ROOT, 'lib', 'counters', 'index.js'))});
+    const promises = require(${JSON.stringify(path.join(ROOT, 'lib', 'promises', 'index.js'))});
     const sparse = (...first) => Object.assign(first, { length: 2 ** 32 - 1 });
     const seen = (err) => [err.constructor.name, err.message, err.code];
     (async () => {
@@ -208,7 +208,7 @@ test('a quick call settles ahead of the sampling calls and of the readCounters c
 test('calls in flight at once run at once', async () => {
   // Each call waits for the other to start: run one after the other, the
   // first would give up after its wait and report that the second never came.
-  const { createPool } = require('../../lib/pool.js');
+  const { createPool } = require('../../lib/promises/pool.js');
   const pool = createPool([{ file: path.join(__dirname, 'fixtures', 'pool-module.js'), waiting: ['meets'] }]);
   const shared = new SharedArrayBuffer(8);
   assert.deepEqual(await Promise.all([pool.meets(shared, 0, 1, 20_000), pool.meets(shared, 1, 0, 20_000)]), [true, true]);
@@ -220,7 +220,7 @@ test('calls in flight at once run at once', async () => {
 });
 
 test('an Error thrown inside a worker reaches the promise with its type, message and code', async () => {
-  const { createPool } = require('../../lib/pool.js');
+  const { createPool } = require('../../lib/promises/pool.js');
   const pool = createPool([{ file: path.join(__dirname, 'fixtures', 'pool-module.js'), waiting: ['echoes'] }]);
   assert.deepEqual(Object.keys(pool), ['fails', 'refuses', 'throwsAString', 'echoes', 'meets', 'threadId', 'exits']);
   const cases = [
@@ -291,7 +291,7 @@ test('the event loop keeps running during a promise call, not during the synchro
 test('a program that makes one promise call exits by itself', () => {
   const result = spawnSync(
     process.execPath,
-    ['-e', `require(${JSON.stringify(path.join(ROOT, 'lib', 'promises.js'))}).getCpuInfo().then((c) => console.log(typeof c.usage))`],
+    ['-e', `require(${JSON.stringify(path.join(ROOT, 'lib', 'promises', 'index.js'))}).getCpuInfo().then((c) => console.log(typeof c.usage))`],
     { encoding: 'utf8', timeout: 20_000 },
   );
   assert.equal(result.signal, null, 'it had to be killed');
@@ -300,7 +300,7 @@ test('a program that makes one promise call exits by itself', () => {
 });
 
 test('a worker that dies is replaced in its own lane, and every call queued on it settles', { timeout: 60_000 }, async () => {
-  const { createPool } = require('../../lib/pool.js');
+  const { createPool } = require('../../lib/promises/pool.js');
   // One worker in the lane that dies, so that every call queues on it.
   const pool = createPool([{ file: path.join(__dirname, 'fixtures', 'pool-module.js'), waiting: ['meets', 'exits', 'threadId'] }], {
     waitingWorkers: 1,

@@ -19,8 +19,8 @@ const { spawnSync, execFileSync } = require('node:child_process');
 const protobuf = require('protobufjs');
 const snappy = require('snappyjs');
 
-const { push } = require('../../lib/prometheus.js');
-const { readCounters } = require('../../lib/counters.js');
+const { push } = require('../../lib/exporters/prometheus/index.js');
+const { readCounters } = require('../../lib/counters/index.js');
 const {
   prometheusBinaries,
   prometheusMissing,

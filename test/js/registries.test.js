@@ -10,7 +10,7 @@ const cluster = require('node:cluster');
 const path = require('node:path');
 const client = require('prom-client');
 
-const prometheus = require('../../lib/prometheus.js');
+const prometheus = require('../../lib/exporters/prometheus/index.js');
 const { parseExposition } = require('./exposition.js');
 const { unlessEmulated, EMULATOR_PROC_SELF } = require('./helpers.js');
 

@@ -9,8 +9,8 @@
 
 const fs = require('node:fs');
 
-const prometheus = require('../../lib/prometheus.js');
-const { readCounters } = require('../../lib/counters.js');
+const prometheus = require('../../lib/exporters/prometheus/index.js');
+const { readCounters } = require('../../lib/counters/index.js');
 
 const SCRAPES = Number(process.argv[2] ?? 1000);
 const lastPid = () => {

@@ -207,7 +207,7 @@ test('collect[] limits a scrape to the collectors named, and refuses a name that
 });
 
 test('a collect[] choice reads only the groups its collectors need', () => {
-  const prometheus = require('../../lib/prometheus.js');
+  const prometheus = require('../../lib/exporters/prometheus/index.js');
   const all = prometheus.scraper({});
   const groupsOf = (record) => Object.keys(record).filter((k) => k !== 'failures' && k !== 'durations');
   const cases = [

@@ -11,7 +11,7 @@ const net = require('node:net');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
-const prometheus = require('../../lib/prometheus.js');
+const prometheus = require('../../lib/exporters/prometheus/index.js');
 const { parseExposition, spawnServer, stopServer, stopAllServers, waitForOutput, startServe } = require('./exposition.js');
 const { unlessEmulated, EMULATOR_PROC_SELF } = require('./helpers.js');
 
@@ -157,8 +157,8 @@ test('the handler answers 500 when a read fails or its record is unusable, and t
   // Read through the worker pool by default, on the calling thread with
   // synchronous: true (as serve reads); each way through its own module.
   const ways = [
-    [{}, require('../../lib/read-counters.js'), (f) => () => Promise.resolve().then(f)],
-    [{ synchronous: true }, require('../../lib/counters.js'), (f) => f],
+    [{}, require('../../lib/counters/off-thread.js'), (f) => () => Promise.resolve().then(f)],
+    [{ synchronous: true }, require('../../lib/counters/index.js'), (f) => f],
   ];
   for (const [options, readers, wrap] of ways) {
     const original = readers.readCounters;

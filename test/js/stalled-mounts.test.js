@@ -59,13 +59,13 @@ const CHILD = `
     }
     let read;
     if (reader === 'readCounters') {
-      const { readCounters } = require(root + '/lib/counters.js');
+      const { readCounters } = require(root + '/lib/counters/index.js');
       read = () => {
         const f = readCounters(['filesystems'], { filesystemTimeout: 300 }).filesystems.find((m) => m.mountPoint === dir);
         return f && { fsType: f.fsType, error: f.error ?? null, size: f.sizeBytes ?? null };
       };
     } else if (reader === 'metrics') {
-      const { metrics } = require(root + '/lib/prometheus.js');
+      const { metrics } = require(root + '/lib/exporters/prometheus/index.js');
       read = async () => sample(await metrics({ filesystemTimeout: 300 }));
     } else if (reader === 'scrape') {
       // Its own pipes: a descriptor of this process's left open in the

@@ -14,7 +14,7 @@ const path = require('node:path');
 
 const { prebuiltFaults } = require('../js/elf.js');
 const { USAGE, MISUSE, compile, announced } = require('../types/check.js');
-const { NATIVE_MODULES, PREBUILT_TARGETS } = require('../../lib/modules.js');
+const { NATIVE_MODULES, PREBUILT_TARGETS } = require('../../lib/loader/modules.js');
 
 const { pack, userEnv, newProject, run, install } = require('./user.js');
 const arm64 = require('./arm64.js');
@@ -58,7 +58,7 @@ test.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
 test('the tarball carries every module prebuilt for both processors and the sources; no tests, fixtures, bench or build folders', () => {
   const files = packed.files.map((f) => f.path);
   assert.deepEqual(files.filter((f) => f.startsWith('prebuilds/')).sort(), SHIPPED.map((s) => s.file).sort());
-  for (const file of ['index.js', 'index.mjs', 'index.d.ts', 'lib/binary.js', 'lib/modules.js', 'lib/promises.js', 'lib/pool.js', 'lib/pool-worker.js', 'lib/read-counters.js', 'scripts/install.js', 'LICENSE',
+  for (const file of ['index.js', 'index.mjs', 'index.d.ts', 'lib/loader/binary.js', 'lib/loader/modules.js', 'lib/promises/index.js', 'lib/promises/pool.js', 'lib/promises/pool-worker.js', 'lib/counters/off-thread.js', 'scripts/install.js', 'LICENSE',
     'bin/system-info.js', 'bin/report.js', 'bin/watch.js', 'bin/text.js', 'docs/API.md', 'CMakeLists.txt', 'build-support/glibc_floor.c', 'system_info_node/exports.map']) {
     assert.ok(files.includes(file), file);
   }

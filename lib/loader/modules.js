@@ -2,7 +2,7 @@
 
 // The package's native modules: each is a CMake target of CMakeLists.txt
 // whose file is <name>.node, shipped prebuilt for every processor of
-// PREBUILT_TARGETS and loaded by lib/binary.js. `functions` are its exports,
+// PREBUILT_TARGETS and loaded by binary.js. `functions` are its exports,
 // in order: off Linux the loader gives an object of these names whose every
 // function throws. The prepack step, the install step and the tests go
 // through this list.

@@ -7,4 +7,4 @@
 // process has one pool whatever it uses. Tests replace `readCounters` here
 // to fail or slow the exporters' reads.
 
-module.exports = { readCounters: require('./promises.js').readCounters };
+module.exports = { readCounters: require('../promises/index.js').readCounters };

@@ -1,7 +1,7 @@
 // The host's counters in the Prometheus text exposition format 0.0.4, under
 // the node exporter's names (host), cAdvisor's (the control group) and
 // prom-client's defaults (the calling process).
-import type { Counters } from './counters';
+import type { Counters } from '../../counters';
 
 export interface PrometheusOptions {
   /** Write the process_* families of the calling process; true by default. */

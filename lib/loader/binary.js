@@ -1,6 +1,6 @@
 'use strict';
 
-// Finding, checking and loading the package's native modules (lib/modules.js).
+// Finding, checking and loading the package's native modules (modules.js).
 // The files tried for a module, in order: a build from source in
 // build/Release (then build/Debug), unless PREBUILDS_ONLY is set, then the
 // prebuilt binaries of prebuilds/<platform>-<arch>/ that node-gyp-build's
@@ -23,7 +23,7 @@ const nodeGypBuild = require('node-gyp-build');
 
 const { NATIVE_MODULES } = require('./modules.js');
 
-const ROOT = path.resolve(__dirname, '..');
+const ROOT = path.resolve(__dirname, '../..');
 
 const BUILD_HINT =
   'build it from source with `npm rebuild system_info_node --build-from-source` ' +

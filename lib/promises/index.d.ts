@@ -1,13 +1,13 @@
 // The add-on's functions and the counters' readCounters as promises, served
 // off the calling thread. Each resolves with exactly what the synchronous
 // function of the same name returns, or rejects with the Error it throws.
-import type * as sync from '../index';
-import type * as counters from './counters';
+import type * as sync from '../../index';
+import type * as counters from '../counters';
 
 type Promised<F> = F extends (...args: infer A) => infer R ? (...args: A) => Promise<R> : never;
 
-export type * from '../index';
-export type * from './counters';
+export type * from '../../index';
+export type * from '../counters';
 
 export declare const getCpuInfo: Promised<typeof sync.getCpuInfo>;
 export declare const getGpuInfo: Promised<typeof sync.getGpuInfo>;

@@ -8,7 +8,7 @@
 // structured clone keeps property order, Date values and null) or rejects
 // with an Error of the same type, message and code.
 //
-// Three lanes of workers (lib/pool.js): the calls that sample or wait for a
+// Three lanes of workers (pool.js): the calls that sample or wait for a
 // child on up to four, readCounters on up to two of its own (it may wait up
 // to its filesystemTimeout on a network file system that does not answer,
 // and a scrape should not queue behind a 200 ms sample either), the others
@@ -18,17 +18,17 @@ const { types } = require('node:util');
 
 const { createPool } = require('./pool.js');
 
-const addon = require('../index.js');
-const counters = require('./counters.js');
-const { fromTape } = require('./counters-tape.js');
+const addon = require('../../index.js');
+const counters = require('../counters/index.js');
+const { fromTape } = require('../counters/tape.js');
 
-// readCounters is served as its tape (counters-tape.js), which a worker
+// readCounters is served as its tape (lib/counters/tape.js), which a worker
 // posts back far more cheaply than the record, and built into the record
 // here.
 const { readTape, ...pool } = createPool(
   [
-    { file: require.resolve('../index.js'), waiting: ['getCpuInfo', 'getGpuInfo', 'getNetworkInfo', 'getCurrentNetwork'] },
-    { file: require.resolve('./counters-tape.js'), functions: ['readTape'], lanes: { readTape: 'counters' } },
+    { file: require.resolve('../../index.js'), waiting: ['getCpuInfo', 'getGpuInfo', 'getNetworkInfo', 'getCurrentNetwork'] },
+    { file: require.resolve('../counters/tape.js'), functions: ['readTape'], lanes: { readTape: 'counters' } },
   ],
   { lanes: { counters: 2 } },
 );
@@ -47,7 +47,7 @@ function getProcessInfo(pid) {
   return pool.getProcessInfo(pid);
 }
 
-const GROUPS = new Set(['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes']);
+const GROUPS = new Set(require('../counters/groups.js').NAMES);
 
 // The groups as the synchronous call reads them, element by element, when
 // they are left out or a true array (not a proxy of one) of group names;

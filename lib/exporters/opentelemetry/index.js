@@ -12,7 +12,7 @@
 
 const os = require('node:os');
 
-const { DEFAULTS, excludes, resolveExclusions } = require('./exclusions.js');
+const { DEFAULTS, excludes, resolveExclusions } = require('../exclusions.js');
 
 // The Prometheus defaults, but every interface: lo's traffic is traffic.
 const EXCLUSIONS = { ...DEFAULTS, netDevicesExclude: null };
@@ -299,10 +299,10 @@ class HostMetrics {
     const state = utilizationState();
     let callback;
     if (o.synchronous) {
-      const { readCounters } = require('./counters.js');
+      const { readCounters } = require('../../counters/index.js');
       callback = (result) => record(readCounters(groups, readOptions), o, result, instruments, state);
     } else {
-      const { readCounters } = require('./read-counters.js');
+      const { readCounters } = require('../../counters/off-thread.js');
       callback = async (result) => record(await readCounters(groups, readOptions), o, result, instruments, state);
     }
     const observables = Object.values(instruments);

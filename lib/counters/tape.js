@@ -17,7 +17,7 @@
 // optional field is left off its object; an absent optional value that is
 // not a field is null.
 
-const native = require('./binary.js').load('system_info_counters');
+const native = require('../loader/binary.js').load('system_info_counters');
 
 // The tape being read: its numbers, its texts and the next position of each.
 let n = null;

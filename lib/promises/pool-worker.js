@@ -1,6 +1,6 @@
 'use strict';
 
-// A worker of the pool (lib/pool.js): calls a function of a module by name
+// A worker of the pool (pool.js): calls a function of a module by name
 // and posts back its value, or the name, message and code of what it threw.
 
 const { parentPort } = require('node:worker_threads');

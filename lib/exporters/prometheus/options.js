@@ -1,0 +1,74 @@
+'use strict';
+
+// The options of the Prometheus exporter resolved once: the collectors
+// chosen, the counters groups they write from, and each collector's own
+// options (the exclusions) with their defaults.
+
+const { COLLECTORS, BY_NAME, OPTIONS, GROUP_COLLECTORS } = require('./collector-list.js');
+
+// The collectors a `collect` list names, or every one; a name that is
+// neither a collector nor a group is a TypeError naming it.
+function chosenCollectors(names) {
+  if (names === undefined || names === null) return COLLECTORS;
+  if (!Array.isArray(names)) throw new TypeError('collect must be an array of collector names');
+  const chosen = new Set();
+  for (const name of names) {
+    if (BY_NAME.has(name)) chosen.add(BY_NAME.get(name));
+    else if (GROUP_COLLECTORS.has(name)) for (const c of GROUP_COLLECTORS.get(name)) chosen.add(c);
+    else {
+      const err = new TypeError(`missing collector: ${name}`);
+      err.code = 'ERR_INVALID_ARG_VALUE';
+      err.collector = name;
+      throw err;
+    }
+  }
+  return COLLECTORS.filter((c) => chosen.has(c));
+}
+
+const KINDS = {
+  regexp: [(v) => v === null || v instanceof RegExp, 'a RegExp, or null for no exclusion'],
+  string: [(v) => typeof v === 'string', 'a string'],
+  boolean: [(v) => typeof v === 'boolean', 'a boolean'],
+};
+
+// Each collector option of `options`, its default where left out; a value
+// of another kind is a TypeError naming the option.
+function collectorOptions(options) {
+  const resolved = {};
+  for (const [key, spec] of OPTIONS) {
+    const value = options[key];
+    const [fits, what] = KINDS[spec.kind];
+    if (value === undefined) resolved[key] = spec.default;
+    else if (fits(value)) resolved[key] = value;
+    else throw new TypeError(`options.${key} must be ${what}`);
+  }
+  return resolved;
+}
+
+function resolveOptions(options = {}) {
+  if (options === null || typeof options !== 'object') throw new TypeError('options must be an object');
+  const withProcess = options.process !== false;
+  const all = options.collect === undefined || options.collect === null;
+  const collectors = chosenCollectors(options.collect).filter((c) => withProcess || c.group !== 'process');
+  // Only the groups the chosen collectors write are read.
+  const groups = [...new Set(collectors.map((c) => c.group))];
+  return {
+    process: withProcess,
+    collectors,
+    // The names chosen, or null for every collector.
+    chosen: all ? null : new Set(collectors.map((c) => c.name)),
+    groups,
+    filesystemTimeout: options.filesystemTimeout,
+    synchronous: options.synchronous === true,
+    ...collectorOptions(options),
+  };
+}
+
+// The counters record: a Promise of it read off the calling thread, or with
+// `synchronous` the record itself, read on the calling thread.
+function read(o) {
+  const { readCounters } = require(o.synchronous ? '../../counters/index.js' : '../../counters/off-thread.js');
+  return readCounters(o.groups, o.filesystemTimeout === undefined ? undefined : { filesystemTimeout: o.filesystemTimeout });
+}
+
+module.exports = { resolveOptions, read };
