@@ -84,6 +84,12 @@ function readingFlag(flag, value, options, argument = flag) {
     const ms = parseDuration(text);
     if (ms === null || ms > 2147483647) throw new Error(`${flag} takes a duration such as 5s or 500ms, not "${text}"`);
     options.filesystemTimeout = ms;
+  } else if (flag === '--path.rootfs') {
+    // The host's files seen from a container: /proc, /sys and the rest read
+    // under this directory.
+    const dir = value();
+    if (!dir.startsWith('/')) throw new Error(`${flag} takes an absolute path, not "${dir}"`);
+    options.root = dir;
   } else if (COLLECTOR_FLAGS.get(flag)?.kind === 'regexp') {
     const text = value();
     try {

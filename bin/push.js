@@ -20,6 +20,7 @@ const USAGE =
   '                      tls_config, remote_timeout, queue_config; the flags override it\n' +
   '  --queue-seconds N   how many seconds of readings are kept while the receiver is away (600)\n' +
   '  --no-process        leave out the process_* families of this command itself\n' +
+  '  --path.rootfs DIR   read /proc, /sys and the rest under DIR (a host\'s root bound into a container)\n' +
   '  --collect NAME      only this collector (repeatable), as serve\'s /metrics?collect[]=NAME\n' +
   collectorFlagsUsage() +
   '  --collector.filesystem.mount-timeout DURATION  how long a network file system may take to answer (1s)\n';

@@ -23,6 +23,7 @@ const USAGE =
   `  --web.max-requests N    scrapes answered at once, beyond which 503 (${DEFAULT_MAX_REQUESTS}; 0 for no bound)\n` +
   '  --collector.filesystem.mount-timeout DURATION  how long a network file system may take to answer (1s)\n' +
   '  --no-process        leave out the process_* families of this exporter itself\n' +
+  '  --path.rootfs DIR   read /proc, /sys and the rest under DIR (a host\'s root bound into a container)\n' +
   collectorFlagsUsage();
 
 // "HOST:PORT", "[IPv6]:PORT", ":PORT" (loopback) or "PORT".

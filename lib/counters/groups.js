@@ -13,9 +13,11 @@ const layout = typeof native.layout === 'string' ? JSON.parse(native.layout) : n
 
 const NAMES = Object.freeze(layout === null ? [] : layout.record.map(([name]) => name).filter((name) => !NOT_GROUPS.has(name)));
 
-// The groups readCounters() reads when it is given none. The native module
-// names them in `defaultGroups`; a module built before it did reads every
-// group but the process table.
-const DEFAULTS = Object.freeze(Array.isArray(native.defaultGroups) ? [...native.defaultGroups] : NAMES.filter((name) => name !== 'processes'));
+// The groups readCounters() reads when it is given none, as the native
+// module names them.
+const DEFAULTS = Object.freeze(layout === null ? [] : [...native.defaultGroups]);
 
-module.exports = { NAMES, DEFAULTS };
+// The options readCounters() takes, as the native module names them.
+const OPTIONS = Object.freeze(layout === null ? [] : [...native.optionNames]);
+
+module.exports = { NAMES, DEFAULTS, OPTIONS };

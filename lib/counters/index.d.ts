@@ -8,17 +8,24 @@
 // is absent), never reported as 0: a counter that falls to 0 reads as a
 // reset. A limit the kernel writes as "max" (no limit) is Infinity.
 
+/**
+ * Each group's part of the record, by the group's name, in the record's
+ * order. `cgroup` is null when the process's control group cannot be found.
+ */
+export interface CounterParts {
+  cpu: CpuCounters;
+  memory: MemoryCounters;
+  cgroup: CgroupCounters | null;
+  filesystems: FilesystemCounters[];
+  disks: DiskCounters[];
+  network: NetworkCounters[];
+  host: HostCounters;
+  process: ProcessCounters;
+  processes: ProcessEntry[];
+}
+
 /** The groups `readCounters` reads; every one but `processes` by default. */
-export type CounterGroup =
-  | 'cpu'
-  | 'memory'
-  | 'cgroup'
-  | 'filesystems'
-  | 'disks'
-  | 'network'
-  | 'host'
-  | 'process'
-  | 'processes';
+export type CounterGroup = keyof CounterParts;
 
 /**
  * Seconds one logical CPU spent in each mode of `/proc/stat` (ticks / USER_HZ).
@@ -236,6 +243,12 @@ export interface ProcessCounters {
   /** `/proc/self/io` read_bytes and write_bytes, where readable. */
   readBytes?: number;
   writtenBytes?: number;
+  /** Page faults that needed no I/O (minflt) and that did (majflt), of `/proc/self/stat`. */
+  minorFaults?: number;
+  majorFaults?: number;
+  /** Context switches the process chose (waiting) and was made to take, of `/proc/self/status`. */
+  voluntaryContextSwitches?: number;
+  involuntaryContextSwitches?: number;
 }
 
 /** One process of the process table (threads are not listed). */
@@ -273,25 +286,28 @@ export type CounterDurations = { [G in CounterGroup]?: number };
  * The record: one property per group asked for, in this order, then
  * `failures` and `durations`.
  */
-export interface Counters {
-  cpu?: CpuCounters;
-  memory?: MemoryCounters;
-  /** null when the process's control group cannot be found. */
-  cgroup?: CgroupCounters | null;
-  filesystems?: FilesystemCounters[];
-  disks?: DiskCounters[];
-  network?: NetworkCounters[];
-  host?: HostCounters;
-  process?: ProcessCounters;
-  processes?: ProcessEntry[];
+export type Counters = { [G in CounterGroup]?: CounterParts[G] } & {
   /** The sources that failed, in the order of the groups; empty when none did. */
   failures: CounterFailure[];
   durations: CounterDurations;
-}
+};
 
 export interface ReadCountersOptions {
   /** Milliseconds to wait for a network file system's statvfs; 1000 by default. */
   filesystemTimeout?: number;
+  /**
+   * The directory the kernel's files are read under instead of `/` (`/proc`
+   * as `<root>/proc`, ...): a host's root bound into a container. Absolute.
+   */
+  root?: string;
+  /** Mount points listed without asking their statvfs (no space figures). */
+  unaskedMounts?: readonly string[];
+  /** Interfaces listed without reading their state in `/sys/class/net`. */
+  unreadInterfaces?: readonly string[];
+  /** Block devices listed without reading their udev record (no model, serial, ...). */
+  undescribedDevices?: readonly string[];
+  /** The directory of the `textfile` group's `*.prom` files. */
+  textfileDirectory?: string;
 }
 
 /** The groups read when none are named: every one but `processes`. */

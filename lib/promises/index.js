@@ -47,7 +47,8 @@ function getProcessInfo(pid) {
   return pool.getProcessInfo(pid);
 }
 
-const GROUPS = new Set(require('../counters/groups.js').NAMES);
+const { NAMES, OPTIONS } = require('../counters/groups.js');
+const GROUPS = new Set(NAMES);
 
 // The groups as the synchronous call reads them, element by element, when
 // they are left out or a true array (not a proxy of one) of group names;
@@ -68,13 +69,23 @@ function plainGroups(groups) {
   return [...names];
 }
 
+function plainOptions(options) {
+  if (options === undefined || options === null) return undefined;
+  const copy = {};
+  for (const name of OPTIONS) {
+    const value = options[name];
+    if (value !== undefined) copy[name] = Array.isArray(value) ? [...value] : value;
+  }
+  return copy;
+}
+
 // The synchronous call checks the groups, then the options, before it reads.
 // Groups it would refuse go to it here, so its Error is the rejection (were
 // it to take them after all, its record would be the value). The options
 // are checked by the call itself asked for no group, which reads nothing.
 // What the worker is sent is what the call read: the groups element by
-// element and the one option, so an accessor (of a class, say) is not lost
-// in the structured clone.
+// element and each option the native call takes, read once (a list copied),
+// so an accessor (of a class, say) is not lost in the structured clone.
 function readCounters(groups, options) {
   const copy = plainGroups(groups);
   try {
@@ -83,8 +94,7 @@ function readCounters(groups, options) {
   } catch (err) {
     return Promise.reject(err);
   }
-  const filesystemTimeout = options?.filesystemTimeout;
-  return readTape(copy, filesystemTimeout === undefined ? undefined : { filesystemTimeout }).then(fromTape);
+  return readTape(copy, plainOptions(options)).then(fromTape);
 }
 
 module.exports = { ...pool, getProcessInfo, readCounters };

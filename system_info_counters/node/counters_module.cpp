@@ -366,10 +366,29 @@ napi_value read_counters_with(napi_env env, napi_callback_info info, const platf
 
 namespace {
 
+// The names of the options read_options() takes.
+constexpr std::string_view kOptionNames[] = {
+    "filesystemTimeout", "unaskedMounts", "unreadInterfaces", "undescribedDevices",
+    "root",              "textfileDirectory",
+};
+
+Result<napi_value> option_names_value(napi_env env) {
+  napi_value list;
+  napi_status status = napi_create_array_with_length(env, std::size(kOptionNames), &list);
+  for (std::uint32_t i = 0; status == napi_ok && i < std::size(kOptionNames); ++i) {
+    Result<napi_value> name = system_info_node::to_js(env, std::string(kOptionNames[i]));
+    if (!name) return name;
+    status = napi_set_element(env, list, i, *name);
+  }
+  if (status != napi_ok) return failed(status, "Failed to make the option names");
+  return list;
+}
+
 constexpr system_info_node::Export kExports[] = {
     {"readCounters", "read_counters", read_counters_callback},
     {"layout", layout_value},
     {"defaultGroups", default_groups_value},
+    {"optionNames", option_names_value},
 };
 
 }  // namespace

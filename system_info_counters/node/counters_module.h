@@ -51,8 +51,9 @@ napi_value read_counters_with(napi_env env, napi_callback_info info, const platf
                               Gathering gathering = Gathering::sequential);
 napi_value read_counters_callback(napi_env env, napi_callback_info info) noexcept;
 
-// The module's export table: `readCounters`, `layout`, and `defaultGroups`
-// (the names of the groups read when none are asked for).
+// The module's export table: `readCounters`, `layout`, `defaultGroups`
+// (the names of the groups read when none are asked for) and `optionNames`
+// (the options readCounters takes).
 std::span<const system_info_node::Export> exports();
 
 // Sets the exports on `exports_object` and returns it; a property that

@@ -83,7 +83,7 @@ class CountersModule : public testing::Test {
 TEST_F(CountersModule, ExportsReadCountersAndItsLayout) {
   napi_value exports = fake::object();
   EXPECT_EQ(sc::register_module(fake::env(), exports), exports);
-  EXPECT_EQ(exports->keys(), (std::vector<std::string>{"readCounters", "layout", "defaultGroups"}));
+  EXPECT_EQ(exports->keys(), (std::vector<std::string>{"readCounters", "layout", "defaultGroups", "optionNames"}));
   EXPECT_EQ(exports->get("readCounters")->text, "readCounters");
   EXPECT_EQ(exports->get("layout")->text, sc::counters_layout());
   // Every group but the process table, in the rows' order.
@@ -104,7 +104,7 @@ TEST_F(CountersModule, ExportsReadCountersAndItsLayout) {
     sc::register_module(fake::env(), exports);
     std::vector<std::string> keys = exports->keys();
     EXPECT_EQ(std::count(keys.begin(), keys.end(), missing), 0);
-    EXPECT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys.size(), 3u);
     EXPECT_NE(fake::host().pending, nullptr);
   }
 }

@@ -177,6 +177,10 @@ export async function promisedCounters(): Promise<[promised.DiskCounters[], prom
 // The counters: every group, each property of each record.
 const groups: CounterGroup[] = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes'];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
+const fromHost = readCounters(['filesystems', 'network', 'disks'], {
+  root: '/host', unaskedMounts: ['/proc'], unreadInterfaces: ['lo'], undescribedDevices: ['loop0'], textfileDirectory: '/var/lib/node_exporter',
+});
+const fromHostMounts: FilesystemCounters[] = fromHost.filesystems;
 const countersUsed: Every<Counters> = {
   cpu: record.cpu,
   memory: record.memory,
@@ -293,6 +297,8 @@ const processCountersUsed: Every<ProcessCounters> = {
   residentBytes: self.residentBytes, virtualBytes: self.virtualBytes, dataBytes: self.dataBytes, threads: self.threads,
   openFds: self.openFds, maxFds: self.maxFds === Infinity ? 'unlimited' : self.maxFds,
   startTime: self.startTime, readBytes: self.readBytes, writtenBytes: self.writtenBytes,
+  minorFaults: self.minorFaults, majorFaults: self.majorFaults,
+  voluntaryContextSwitches: self.voluntaryContextSwitches, involuntaryContextSwitches: self.involuntaryContextSwitches,
 };
 const entry: ProcessEntry | undefined = readCounters(['processes']).processes![0];
 const processEntryUsed: Every<ProcessEntry> | null =

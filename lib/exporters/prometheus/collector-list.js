@@ -13,6 +13,10 @@
 //   families  [name, type, help] of the families it may write later than
 //             now, for register()
 //   aggregators  optional: family name -> prom-client's aggregator
+//   unread    optional: { option, name(entry), reported(entry, o) }: the
+//             entries of its group (a list) it will not report, named by
+//             `name`, go to the native read as options[option] next time,
+//             so that their costly figures are not read
 //   write(out, part, o, record)  its families into the sink
 
 const fs = require('node:fs');

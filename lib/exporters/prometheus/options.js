@@ -59,16 +59,53 @@ function resolveOptions(options = {}) {
     chosen: all ? null : new Set(collectors.map((c) => c.name)),
     groups,
     filesystemTimeout: options.filesystemTimeout,
+    root: rootOf(options.root),
     synchronous: options.synchronous === true,
     ...collectorOptions(options),
+    // What the last reading showed will not be reported (unread.js).
+    unread: {},
   };
 }
 
+function rootOf(root) {
+  if (root === undefined) return undefined;
+  if (typeof root !== 'string' || !root.startsWith('/')) throw new TypeError('options.root must be an absolute path');
+  return root;
+}
+
 // The counters record: a Promise of it read off the calling thread, or with
-// `synchronous` the record itself, read on the calling thread.
+// `synchronous` the record itself, read on the calling thread. What the
+// chosen collectors will not report of the last reading is not read again
+// (a mount's statvfs, an interface's state, a device's udev record).
 function read(o) {
   const { readCounters } = require(o.synchronous ? '../../counters/index.js' : '../../counters/off-thread.js');
-  return readCounters(o.groups, o.filesystemTimeout === undefined ? undefined : { filesystemTimeout: o.filesystemTimeout });
+  const native = { ...o.unread };
+  if (o.filesystemTimeout !== undefined) native.filesystemTimeout = o.filesystemTimeout;
+  if (o.root !== undefined) native.root = o.root;
+  const counters = readCounters(o.groups, native);
+  if (o.synchronous) return learnUnread(o, counters);
+  return counters.then((c) => learnUnread(o, c));
+}
+
+// Each collector's `unread` names, in the record, the entries it will not
+// report: a native option gets the names none of whose entries a chosen
+// collector reports, all of them when the collector is not chosen.
+function learnUnread(o, c) {
+  for (const collector of COLLECTORS) {
+    const unread = collector.unread;
+    const entries = unread === undefined ? undefined : c[collector.group];
+    if (!Array.isArray(entries)) continue;
+    const chosen = o.collectors.includes(collector);
+    const reported = new Set();
+    for (const e of entries) if (chosen && unread.reported(e, o)) reported.add(unread.name(e));
+    const names = new Set();
+    for (const e of entries) {
+      const name = unread.name(e);
+      if (!reported.has(name)) names.add(name);
+    }
+    o.unread[unread.option] = [...names];
+  }
+  return c;
 }
 
 module.exports = { resolveOptions, read };

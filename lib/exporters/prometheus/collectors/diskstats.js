@@ -36,6 +36,12 @@ module.exports = {
   options: {
     diskDevicesExclude: { flag: '--collector.diskstats.device-exclude', kind: 'regexp', default: DEFAULTS.diskDevicesExclude },
   },
+  // An excluded device's udev record is not read.
+  unread: {
+    option: 'undescribedDevices',
+    name: (d) => d.device,
+    reported: (d, o) => !excludes(o.diskDevicesExclude, d.device),
+  },
   families: [...FAMILIES, INFO].map(([name, type, help]) => [name, type, help]),
   write(out, disks, o) {
     const [kept, sets] = out.distinct(

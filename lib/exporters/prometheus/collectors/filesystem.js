@@ -22,6 +22,12 @@ module.exports = {
     mountPointsExclude: { flag: '--collector.filesystem.mount-points-exclude', kind: 'regexp', default: DEFAULTS.mountPointsExclude },
     fsTypesExclude: { flag: '--collector.filesystem.fs-types-exclude', kind: 'regexp', default: DEFAULTS.fsTypesExclude },
   },
+  // An excluded mount's statvfs is not asked.
+  unread: {
+    option: 'unaskedMounts',
+    name: (f) => f.mountPoint,
+    reported: (f, o) => !excludes(o.mountPointsExclude, f.mountPoint) && !excludes(o.fsTypesExclude, f.fsType),
+  },
   families: FAMILIES.map(([name, type, help]) => [name, type, help]),
   write(out, filesystems, o) {
     const [mounts, sets] = out.distinct(

@@ -21,6 +21,12 @@ module.exports = {
   options: {
     netClassDevicesExclude: { flag: '--collector.netclass.ignored-devices', kind: 'regexp', default: DEFAULTS.netClassDevicesExclude },
   },
+  // An ignored interface's state in /sys/class/net is not read.
+  unread: {
+    option: 'unreadInterfaces',
+    name: (n) => n.device,
+    reported: (n, o) => !excludes(o.netClassDevicesExclude, n.device),
+  },
   families: [INFO, ...FAMILIES].map(([name, type, help]) => [name, type, help]),
   write(out, network, o) {
     const [classed, sets] = out.distinct(
