@@ -127,3 +127,63 @@ test('the counters groups are the native layout\'s, and the default ones those r
   for (const c of COLLECTORS) assert.ok(NAMES.includes(c.group), `${c.name}: ${c.group}`);
   assert.deepEqual(COLLECTORS.map((c) => c.name), fs.readdirSync(path.join(ROOT, 'lib/exporters/prometheus/collectors')).map((f) => f.replace(/\.js$/, '')).sort());
 });
+
+test('what the chosen collectors will not report of one reading is not read by the next', (t) => {
+  const counters = require('../../lib/counters/index.js');
+  const real = counters.readCounters;
+  const asked = [];
+  const record = {
+    filesystems: [
+      { device: '/dev/sda1', mountPoint: '/', fsType: 'ext4', readOnly: false },
+      { device: 'proc', mountPoint: '/proc', fsType: 'proc', readOnly: false },
+      { device: 'overlay', mountPoint: '/srv', fsType: 'overlay', readOnly: false },
+      // Mounted over by a kept file system: its statvfs is the kept one's.
+      { device: 'overlay', mountPoint: '/data', fsType: 'overlay', readOnly: false },
+      { device: '/dev/sdb1', mountPoint: '/data', fsType: 'xfs', readOnly: false },
+    ],
+    network: [{ device: 'lo' }, { device: 'eth0' }],
+    disks: [{ device: 'sda' }, { device: 'loop0' }],
+  };
+  counters.readCounters = (groups, options) => {
+    asked.push(options);
+    const read = { failures: [], durations: {} };
+    for (const g of groups) if (record[g] !== undefined) read[g] = record[g];
+    return read;
+  };
+  t.after(() => (counters.readCounters = real));
+  const { scraper } = require('../../lib/exporters/prometheus/index.js');
+  const cases = [
+    // the scrape's choice, what the second reading is told not to read
+    [[], { unaskedMounts: ['/proc', '/srv'], unreadInterfaces: [], undescribedDevices: ['loop0'] }],
+    [['netdev'], { unreadInterfaces: ['lo', 'eth0'] }],
+    [['netclass', 'filesystem'], { unaskedMounts: ['/proc', '/srv'], unreadInterfaces: [] }],
+  ];
+  for (const [choice, second] of cases) {
+    asked.length = 0;
+    const s = scraper({ netClassDevicesExclude: null }).choose(choice);
+    s.read();
+    s.read();
+    assert.equal(asked[0].unaskedMounts, undefined, `${choice}: the first reading reads everything`);
+    assert.deepEqual({ ...asked[1] }, second, `${choice}`);
+  }
+  // An option of the caller's changes what is read.
+  asked.length = 0;
+  const s = scraper({ netClassDevicesExclude: /^lo$/, mountPointsExclude: null, fsTypesExclude: null });
+  s.read();
+  s.read();
+  assert.deepEqual(asked[1], { unaskedMounts: [], unreadInterfaces: ['lo'], undescribedDevices: ['loop0'] });
+});
+
+test('the root option reads the kernel files under a directory, as the node exporter\'s --path flags do', async () => {
+  const { metrics } = require('../../lib/exporters/prometheus/index.js');
+  const tree = path.join(__dirname, '..', 'fixtures', 'counters-host');
+  for (const synchronous of [true, false]) {
+    const { families } = parseExposition(await metrics({ root: tree, collect: ['stat', 'netdev'], synchronous }));
+    assert.deepEqual(families.get('node_context_switches_total').samples, [{ labels: {}, value: 777777 }]);
+    assert.deepEqual(
+      families.get('node_network_receive_bytes_total').samples.map((s) => [s.labels.device, s.value]),
+      [['eth0', 201]],
+    );
+  }
+  await assert.rejects(metrics({ root: 'relative/dir' }), /options.root must be an absolute path/);
+});
