@@ -5,8 +5,9 @@
 // run):
 //   scrape   `system-info serve` against Debian's node exporter limited to the
 //            matching collectors, both on loopback, scraped in turn over one
-//            kept-alive connection each; medians of 300 scrapes each
-//            (target: at most 0.25x)
+//            kept-alive connection each, back to back and at Prometheus's
+//            1 s cadence: wall-time medians and processor time per scrape
+//            (target at the cadence: at most 0.25x)
 //   otel     one collection of HostMetrics on the OpenTelemetry SDK against
 //            the SDK recording the same data points from constants through
 //            one batch callback (target: at most 1.5x), reading through the
@@ -27,6 +28,7 @@ const { HostMetrics } = require('../lib/exporters/opentelemetry/index.js');
 const { prometheusBinaries, spawnServer, stopAllServers, freePort, waitForOutput, startServe } = require('../test/js/exposition.js');
 
 const SCRAPES = 300;
+const CADENCE_SCRAPES = 40;
 const OTEL_ROUNDS = 300;
 const MEMORY_SCRAPES = 10_000;
 
@@ -57,34 +59,76 @@ function rssKiB(pid) {
   return Number(m[1]);
 }
 
+// Processor time a server has used, in milliseconds: the sum over its
+// threads of the time on a CPU the scheduler counts (ns exact, where the
+// ticks of /proc/<pid>/stat are 10 ms).
+function cpuMs(pid) {
+  let ns = 0;
+  for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+    try {
+      ns += Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+    } catch {
+      // a thread that has just ended
+    }
+  }
+  return ns / 1e6;
+}
+
+// The collectors of ours the node exporter has too (container and process
+// are ours alone), every one enabled on its side.
+function sharedCollectors() {
+  const { COLLECTORS } = require('../lib/exporters/prometheus/collector-list.js');
+  return COLLECTORS.map((c) => c.name).filter((name) => name !== 'container' && name !== 'process');
+}
+
 async function scrapeBench(binaries) {
   const nodePort = await freePort();
+  const collectors = sharedCollectors();
   const node = spawnServer(binaries.nodeExporter, [
     `--web.listen-address=127.0.0.1:${nodePort}`,
     '--collector.disable-defaults',
-    ...['cpu', 'meminfo', 'filesystem', 'diskstats', 'netdev', 'stat', 'loadavg', 'uname'].map((c) => `--collector.${c}`),
+    ...collectors.map((c) => `--collector.${c}`),
   ]);
   await waitForOutput(node, /Listening on/);
   const ours = await startServe();
   const agents = { ours: new http.Agent({ keepAlive: true, maxSockets: 1 }), node: new http.Agent({ keepAlive: true, maxSockets: 1 }) };
+  const pids = { ours: ours.child.pid, node: node.pid };
+  const ports = { ours: ours.port, node: nodePort };
   const times = { ours: [], node: [] };
   const bytes = {};
   for (let i = 0; i < 20; i++) {
     await scrape(agents.ours, ours.port);
     await scrape(agents.node, nodePort);
   }
-  for (let i = 0; i < SCRAPES; i++) {
-    // Interleaved, the first of each pair alternating.
-    const order = i % 2 ? ['ours', 'node'] : ['node', 'ours'];
-    for (const who of order) {
-      const r = await scrape(agents[who], who === 'ours' ? ours.port : nodePort);
-      times[who].push(r.ms);
-      bytes[who] = r.bytes;
+  // Interleaved, the first of each pair alternating; `pause` ms between
+  // one scrape and the next of the other server.
+  const run = async (count, pause) => {
+    const cpu = { ours: 0, node: 0 };
+    for (let i = 0; i < count; i++) {
+      const order = i % 2 ? ['ours', 'node'] : ['node', 'ours'];
+      for (const who of order) {
+        const before = cpuMs(pids[who]);
+        const r = await scrape(agents[who], ports[who]);
+        cpu[who] += cpuMs(pids[who]) - before;
+        times[who].push(r.ms);
+        bytes[who] = r.bytes;
+        if (pause > 0) await new Promise((resolve) => setTimeout(resolve, pause));
+      }
     }
-  }
+    return { ours: cpu.ours / count, node: cpu.node / count };
+  };
+  const busy = await run(SCRAPES, 0);
   const o = median(times.ours);
   const n = median(times.node);
-  console.log(`scrape   system-info serve ${ms(o)} (${bytes.ours} bytes), node exporter ${ms(n)} (${bytes.node} bytes): ${(o / n).toFixed(3)}x (target <= 0.25x), medians of ${SCRAPES} each`);
+  console.log(`scrape   system-info serve ${ms(o)} (${bytes.ours} bytes), node exporter ${ms(n)} (${bytes.node} bytes): ${(o / n).toFixed(3)}x, medians of ${SCRAPES} each back to back`);
+  console.log(`         processor time per scrape: serve ${ms(busy.ours)}, node exporter ${ms(busy.node)}: ${(busy.ours / busy.node).toFixed(3)}x; collectors: ${collectors.join(' ')}`);
+  // As Prometheus scrapes: each server once a second.
+  times.ours.length = 0;
+  times.node.length = 0;
+  const cold = await run(CADENCE_SCRAPES, 500);
+  const co = median(times.ours);
+  const cn = median(times.node);
+  console.log(`scrape   at a 1 s cadence: serve ${ms(co)}, node exporter ${ms(cn)}: ${(co / cn).toFixed(3)}x (target <= 0.25x); processor time ${ms(cold.ours)} against ${ms(cold.node)}: ${(cold.ours / cold.node).toFixed(3)}x, medians of ${CADENCE_SCRAPES} each`);
 
   // Resident memory of serve over many scrapes: as it runs, and with V8's
   // young generation held to 1 MB (which shows whether growth is garbage V8
@@ -201,11 +245,52 @@ async function inProcessMemory() {
   );
 }
 
+// The process_* families alone: ours through register() against
+// prom-client's default metrics for the same families (its nodejs_* ones
+// removed), each registry's metrics() in turn.
+async function processBench() {
+  const client = require('prom-client');
+  const { register } = require('../lib/exporters/prometheus/index.js');
+  const ours = new client.Registry();
+  register(ours, { collect: ['process'] });
+  const theirs = new client.Registry();
+  client.collectDefaultMetrics({ register: theirs });
+  const names = new Set(ours.getMetricsAsJSON ? (await ours.getMetricsAsJSON()).map((m) => m.name) : []);
+  for (const m of await theirs.getMetricsAsJSON()) if (!names.has(m.name)) theirs.removeSingleMetric(m.name);
+  const kept = (await theirs.getMetricsAsJSON()).map((m) => m.name);
+  const times = { ours: [], theirs: [] };
+  // A turn of the event loop first: register() keeps one reading for the
+  // families of one scrape, dropped once it has been taken.
+  const timed = async (who, registry) => {
+    await new Promise((resolve) => setImmediate(resolve));
+    const t = process.hrtime.bigint();
+    await registry.metrics();
+    times[who].push(Number(process.hrtime.bigint() - t) / 1e6);
+  };
+  for (let i = 0; i < 50; i++) {
+    await ours.metrics();
+    await theirs.metrics();
+  }
+  for (let i = 0; i < OTEL_ROUNDS; i++) {
+    if (i % 2) {
+      await timed('ours', ours);
+      await timed('theirs', theirs);
+    } else {
+      await timed('theirs', theirs);
+      await timed('ours', ours);
+    }
+  }
+  const o = median(times.ours);
+  const t = median(times.theirs);
+  console.log(`process  register({ collect: ['process'] }) ${ms(o)}, prom-client's default metrics for the same ${kept.length} families ${ms(t)}: ${(o / t).toFixed(3)}x (target <= 1x), medians of ${OTEL_ROUNDS}`);
+}
+
 (async () => {
   const binaries = prometheusBinaries();
   if (binaries) await scrapeBench(binaries);
   else console.log("scrape   skipped: Debian's prometheus-node-exporter is not unpacked (.ci/run does it)");
   await inProcessMemory();
+  await processBench();
   await otelBench();
 })().catch(async (err) => {
   console.error(err);

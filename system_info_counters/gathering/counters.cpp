@@ -138,7 +138,7 @@ class Gatherer {
 
  private:
   template <class Read>
-  static constexpr bool answers_later = requires(Read read, Reading& r) { read(r).finish(); };
+  static constexpr bool answers_later = kAnswersLater<Read>;
 
   // Times `work` into the seconds of group `g`. The steady clock times our
   // own work; it is no figure of the machine's, so it is not asked through

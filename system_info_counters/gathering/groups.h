@@ -22,6 +22,8 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "readers.h"
@@ -77,8 +79,22 @@ inline constexpr std::array<Job, kGroupCount> kGroupJobs = {
 #undef SYSTEM_INFO_GROUP_JOB
 };
 
+// Whether a group's reader asks questions that wait for an answer until a
+// deadline (the mounts' statvfs): its reader returns what finishes later.
+template <class T>
+concept AnswersLater = requires(T& later) { later.finish(); };
+template <class Read>
+inline constexpr bool kAnswersLater = AnswersLater<std::invoke_result_t<Read, Reading&>>;
+inline constexpr std::array<bool, kGroupCount> kWaits = {
+#define SYSTEM_INFO_GROUP_WAITS(name, Part, job, by_default) \
+  AnswersLater<decltype(read_##name(std::declval<Reading&>()))>,
+    SYSTEM_INFO_COUNTER_GROUPS(SYSTEM_INFO_GROUP_WAITS)
+#undef SYSTEM_INFO_GROUP_WAITS
+};
+
 constexpr std::string_view name_of(Group g) { return kGroupNames[static_cast<std::size_t>(g)]; }
 constexpr bool read_by_default(Group g) { return detail::kByDefault[static_cast<std::size_t>(g)]; }
+constexpr bool waits(Group g) { return kWaits[static_cast<std::size_t>(g)]; }
 
 // A set of groups.
 class Groups {

@@ -325,18 +325,19 @@ Result<napi_value> layout_value(napi_env env) {
   return layout;
 }
 
-// The names of the groups read when none are asked for, in the rows' order.
-Result<napi_value> default_groups_value(napi_env env) {
+// The names of the groups `which` holds, in the rows' order.
+template <bool (*which)(Group)>
+Result<napi_value> groups_value(napi_env env) {
   napi_value list;
   napi_status status = napi_create_array_with_length(env, 0, &list);
   std::uint32_t n = 0;
   for (std::size_t i = 0; status == napi_ok && i < kGroupCount; ++i) {
-    if (!read_by_default(static_cast<Group>(i))) continue;
+    if (!which(static_cast<Group>(i))) continue;
     Result<napi_value> name = system_info_node::to_js(env, std::string(kGroupNames[i]));
     if (!name) return name;
     status = napi_set_element(env, list, n++, *name);
   }
-  if (status != napi_ok) return failed(status, "Failed to make the default groups");
+  if (status != napi_ok) return failed(status, "Failed to make a list of groups");
   return list;
 }
 
@@ -387,7 +388,8 @@ Result<napi_value> option_names_value(napi_env env) {
 constexpr system_info_node::Export kExports[] = {
     {"readCounters", "read_counters", read_counters_callback},
     {"layout", layout_value},
-    {"defaultGroups", default_groups_value},
+    {"defaultGroups", groups_value<read_by_default>},
+    {"waitingGroups", groups_value<waits>},
     {"optionNames", option_names_value},
 };
 

@@ -52,8 +52,9 @@ napi_value read_counters_with(napi_env env, napi_callback_info info, const platf
 napi_value read_counters_callback(napi_env env, napi_callback_info info) noexcept;
 
 // The module's export table: `readCounters`, `layout`, `defaultGroups`
-// (the names of the groups read when none are asked for) and `optionNames`
-// (the options readCounters takes).
+// (the names of the groups read when none are asked for), `waitingGroups`
+// (those that wait for answers until a deadline) and `optionNames` (the
+// options readCounters takes).
 std::span<const system_info_node::Export> exports();
 
 // Sets the exports on `exports_object` and returns it; a property that

@@ -83,7 +83,7 @@ class CountersModule : public testing::Test {
 TEST_F(CountersModule, ExportsReadCountersAndItsLayout) {
   napi_value exports = fake::object();
   EXPECT_EQ(sc::register_module(fake::env(), exports), exports);
-  EXPECT_EQ(exports->keys(), (std::vector<std::string>{"readCounters", "layout", "defaultGroups", "optionNames"}));
+  EXPECT_EQ(exports->keys(), (std::vector<std::string>{"readCounters", "layout", "defaultGroups", "waitingGroups", "optionNames"}));
   EXPECT_EQ(exports->get("readCounters")->text, "readCounters");
   EXPECT_EQ(exports->get("layout")->text, sc::counters_layout());
   // Every group but the process table, in the rows' order.
@@ -92,6 +92,9 @@ TEST_F(CountersModule, ExportsReadCountersAndItsLayout) {
   std::vector<std::string> expected(sc::kGroupNames.begin(), sc::kGroupNames.end());
   expected.erase(std::find(expected.begin(), expected.end(), "processes"));
   EXPECT_EQ(defaults, expected);
+  // Only the mounts' statvfs wait for a deadline.
+  ASSERT_EQ(exports->get("waitingGroups")->elements.size(), 1u);
+  EXPECT_EQ(exports->get("waitingGroups")->elements[0]->text, "filesystems");
 
   // A property that cannot be made is left off, its Error thrown, and the
   // others are still set.
@@ -104,7 +107,7 @@ TEST_F(CountersModule, ExportsReadCountersAndItsLayout) {
     sc::register_module(fake::env(), exports);
     std::vector<std::string> keys = exports->keys();
     EXPECT_EQ(std::count(keys.begin(), keys.end(), missing), 0);
-    EXPECT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys.size(), 4u);
     EXPECT_NE(fake::host().pending, nullptr);
   }
 }
