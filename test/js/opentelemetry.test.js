@@ -18,12 +18,21 @@ const {
 } = require('@opentelemetry/sdk-metrics');
 const semconv = require('@opentelemetry/semantic-conventions/incubating');
 
+const { PrometheusExporter } = require('@opentelemetry/exporter-prometheus');
+const { prometheusBinaries, prometheusMissing, freePort, startPrometheus, stopPrometheus, waitForScrapes } = require('./exposition.js');
+
 const { HostMetrics } = require('../../lib/exporters/opentelemetry/index.js');
 const readers = require('../../lib/counters/off-thread.js');
 const { readCounters } = require('../../lib/counters/index.js');
 
-// name: kind, unit, attribute names. The units and kinds are the
-// conventions' (the constants package carries names only).
+// A metric the conventions do not name, recorded under the name the
+// OpenTelemetry Collector's host metrics give it.
+const COLLECTOR = 'collector';
+
+// name: kind, unit, attribute names, and COLLECTOR or what a record needs
+// for the instrument to have data points (the native module may not read
+// the figure yet). The units and kinds are the conventions' (the constants
+// package carries names only).
 const EXPECTED = {
   'system.cpu.time': ['counter', 's', ['cpu.mode', 'cpu.logical_number']],
   'system.cpu.utilization': ['gauge', '1', ['cpu.mode', 'cpu.logical_number']],
@@ -32,14 +41,14 @@ const EXPECTED = {
   'system.memory.limit': ['updowncounter', 'By', []],
   'system.memory.utilization': ['gauge', '1', ['system.memory.state']],
   'system.paging.usage': ['updowncounter', 'By', ['system.paging.state']],
-  'system.filesystem.usage': ['updowncounter', 'By', ['system.device', 'system.filesystem.type', 'system.filesystem.mode', 'system.filesystem.mountpoint', 'system.filesystem.state']],
-  'system.filesystem.limit': ['updowncounter', 'By', ['system.device', 'system.filesystem.type', 'system.filesystem.mode', 'system.filesystem.mountpoint']],
-  'system.filesystem.utilization': ['gauge', '1', ['system.device', 'system.filesystem.type', 'system.filesystem.mode', 'system.filesystem.mountpoint']],
-  'system.disk.io': ['counter', 'By', ['system.device', 'disk.io.direction']],
-  'system.disk.operations': ['counter', '{operation}', ['system.device', 'disk.io.direction']],
-  'system.disk.io_time': ['counter', 's', ['system.device']],
-  'system.disk.operation_time': ['counter', 's', ['system.device', 'disk.io.direction']],
-  'system.disk.merged': ['counter', '{operation}', ['system.device', 'disk.io.direction']],
+  'system.filesystem.usage': ['updowncounter', 'By', ['system.device.name', 'system.filesystem.type', 'system.filesystem.mode', 'system.filesystem.mountpoint', 'system.filesystem.state']],
+  'system.filesystem.limit': ['updowncounter', 'By', ['system.device.name', 'system.filesystem.type', 'system.filesystem.mode', 'system.filesystem.mountpoint']],
+  'system.filesystem.utilization': ['gauge', '1', ['system.device.name', 'system.filesystem.type', 'system.filesystem.mode', 'system.filesystem.mountpoint']],
+  'system.disk.io': ['counter', 'By', ['system.device.name', 'disk.io.direction']],
+  'system.disk.operations': ['counter', '{operation}', ['system.device.name', 'disk.io.direction']],
+  'system.disk.io_time': ['counter', 's', ['system.device.name']],
+  'system.disk.operation_time': ['counter', 's', ['system.device.name', 'disk.io.direction']],
+  'system.disk.merged': ['counter', '{operation}', ['system.device.name', 'disk.io.direction']],
   'system.network.io': ['counter', 'By', ['network.interface.name', 'network.io.direction']],
   'system.network.packet.count': ['counter', '{packet}', ['network.interface.name', 'network.io.direction']],
   'system.network.packet.dropped': ['counter', '{packet}', ['network.interface.name', 'network.io.direction']],
@@ -52,7 +61,21 @@ const EXPECTED = {
   'process.thread.count': ['updowncounter', '{thread}', []],
   'process.unix.file_descriptor.count': ['updowncounter', '{file_descriptor}', []],
   'container.cpu.time': ['counter', 's', ['cpu.mode']],
-  'container.memory.usage': ['counter', 'By', []],
+  'container.memory.usage': ['updowncounter', 'By', []],
+  'system.cpu.load_average.1m': ['gauge', '{thread}', [], COLLECTOR],
+  'system.cpu.load_average.5m': ['gauge', '{thread}', [], COLLECTOR],
+  'system.cpu.load_average.15m': ['gauge', '{thread}', [], COLLECTOR],
+  'system.process.created': ['counter', '{process}', []],
+  'system.memory.linux.available': ['updowncounter', 'By', []],
+  'system.memory.linux.shared': ['updowncounter', 'By', []],
+  'system.memory.linux.slab.usage': ['updowncounter', 'By', ['system.memory.linux.slab.state']],
+  'system.filesystem.inodes.usage': ['updowncounter', '{inode}', ['system.device.name', 'system.filesystem.type', 'system.filesystem.mode', 'system.filesystem.mountpoint', 'system.filesystem.state'], COLLECTOR],
+  'process.disk.io': ['counter', 'By', ['disk.io.direction']],
+  'process.context_switches': ['counter', '{context_switch}', ['process.context_switch.type'], (r) => r.process?.voluntaryContextSwitches !== undefined],
+  'process.paging.faults': ['counter', '{fault}', ['system.paging.fault.type'], (r) => r.process?.minorFaults !== undefined],
+  'process.uptime': ['gauge', 's', []],
+  'container.memory.working_set': ['updowncounter', 'By', []],
+  'container.memory.available': ['updowncounter', 'By', [], (r) => Number.isFinite(r.cgroup?.memoryMaxBytes)],
 };
 
 // Attribute values must be one of the conventions' values of that attribute.
@@ -63,7 +86,27 @@ const ENUMS = {
   'system.filesystem.state': 'SYSTEM_FILESYSTEM_STATE_VALUE_',
   'disk.io.direction': 'DISK_IO_DIRECTION_VALUE_',
   'network.io.direction': 'NETWORK_IO_DIRECTION_VALUE_',
+  'system.memory.linux.slab.state': 'SYSTEM_MEMORY_LINUX_SLAB_STATE_VALUE_',
+  'process.context_switch.type': 'PROCESS_CONTEXT_SWITCH_TYPE_VALUE_',
+  'system.paging.fault.type': 'SYSTEM_PAGING_FAULT_TYPE_VALUE_',
 };
+
+// The names the conventions have deprecated (their constants' documentation
+// says so): a metric or attribute of ours must not be one of them.
+function deprecatedNames() {
+  const fs = require('node:fs');
+  const path = require('node:path');
+  const dir = path.dirname(require.resolve('@opentelemetry/semantic-conventions/incubating'));
+  const names = new Set();
+  for (const file of ['experimental_metrics.d.cts', 'experimental_attributes.d.cts']) {
+    const text = fs.readFileSync(path.join(dir, file), 'utf8');
+    for (const m of text.matchAll(/\/\*\*((?:(?!\*\/)[\s\S])*)\*\/\s*declare const \w+: "([^"]+)"/g)) {
+      if (m[1].includes('@deprecated')) names.add(m[2]);
+    }
+  }
+  assert.ok(names.has('system.network.packets') && names.has('process.paging.fault_type'), 'the deprecations are read');
+  return names;
+}
 
 function constantsWith(prefix) {
   return new Set(Object.entries(semconv).filter(([k]) => k.startsWith(prefix)).map(([, v]) => v));
@@ -99,11 +142,16 @@ test('every instrument has the conventions\' name, unit, kind and attributes', a
   const attributeNames = constantsWith('ATTR_');
   const collected = new Map(metrics.map((m) => [m.descriptor.name, m]));
   t.diagnostic(`${metrics.reduce((n, m) => n + m.dataPoints.length, 0)} data points in ${metrics.length} instruments`);
+  const deprecated = deprecatedNames();
   const check = (name) => {
-    const [kind, unit, attributes] = EXPECTED[name];
+    const [kind, unit, attributes, origin] = EXPECTED[name];
+    if (typeof origin === 'function' && !origin(before)) return t.diagnostic(`${name}: this record has no figure for it`);
     const m = collected.get(name);
     assert.ok(m, `${name} was collected`);
-    assert.ok(names.has(name), `${name} is a metric of the conventions`);
+    // The Collector's names are for what the conventions have no metric for.
+    assert.equal(names.has(name), origin !== COLLECTOR, `${name} is ${origin === COLLECTOR ? 'not ' : ''}a metric of the conventions`);
+    assert.equal(deprecated.has(name), false, `${name} is deprecated`);
+    for (const key of attributes) assert.equal(deprecated.has(key), false, `${key} is deprecated`);
     assert.equal(m.descriptor.unit, unit, name);
     assert.equal(m.dataPointType, kind === 'gauge' ? DataPointType.GAUGE : DataPointType.SUM, name);
     if (kind !== 'gauge') assert.equal(m.isMonotonic, kind === 'counter', name);
@@ -169,14 +217,14 @@ test('the values agree with counters records read before and after the collectio
   between(lo.value, before.network.find((n) => n.device === 'lo').receiveBytes, after.network.find((n) => n.device === 'lo').receiveBytes, 'lo received bytes');
 
   const disk = before.disks[0];
-  const reads = points(metrics, 'system.disk.operations').find((p) => p.attributes['system.device'] === disk.device && p.attributes['disk.io.direction'] === 'read');
+  const reads = points(metrics, 'system.disk.operations').find((p) => p.attributes['system.device.name'] === disk.device && p.attributes['disk.io.direction'] === 'read');
   between(reads.value, disk.readsCompleted, after.disks[0].readsCompleted, `${disk.device} reads`);
 
   const root = before.filesystems.find((f) => f.mountPoint === '/');
   const rootPoints = points(metrics, 'system.filesystem.usage').filter((p) => p.attributes['system.filesystem.mountpoint'] === '/');
   const limit = points(metrics, 'system.filesystem.limit').find((p) => p.attributes['system.filesystem.mountpoint'] === '/');
   assert.equal(limit.value, root.sizeBytes);
-  assert.equal(limit.attributes['system.device'], root.device);
+  assert.equal(limit.attributes['system.device.name'], root.device);
   assert.equal(limit.attributes['system.filesystem.mode'], root.readOnly ? 'ro' : 'rw');
   // used + free + reserved is the size.
   assert.deepEqual(rootPoints.map((p) => p.attributes['system.filesystem.state']).sort(), ['free', 'reserved', 'used']);
@@ -197,6 +245,43 @@ test('the values agree with counters records read before and after the collectio
     between(container, 0, Infinity, 'container CPU seconds');
     const usage = points(metrics, 'container.memory.usage')[0];
     assert.ok(usage.value > 0);
+    const workingSet = points(metrics, 'container.memory.working_set')[0];
+    assert.ok(workingSet.value > 0 && workingSet.value <= usage.value, `${workingSet.value} of ${usage.value}`);
+    const available = points(metrics, 'container.memory.available');
+    if (Number.isFinite(before.cgroup.memoryMaxBytes)) between(available[0].value, 0, before.cgroup.memoryMaxBytes, 'container memory available');
+    else assert.deepEqual(available, [], 'no limit, nothing available to tell');
+  }
+
+  between(points(metrics, 'system.process.created')[0].value, before.cpu.forks, after.cpu.forks, 'processes created');
+  for (const [suffix, field] of [['1m', 'load1'], ['5m', 'load5'], ['15m', 'load15']]) {
+    const load = points(metrics, `system.cpu.load_average.${suffix}`)[0].value;
+    assert.ok(load === before.cpu[field] || load === after.cpu[field], `load ${suffix}: ${load}`);
+  }
+  for (const [name, field] of [['system.memory.linux.available', 'MemAvailable'], ['system.memory.linux.shared', 'Shmem']]) {
+    assert.equal(points(metrics, name)[0].value > 0, true, name);
+    assert.ok(Number.isFinite(before.memory[field]), field);
+  }
+  const slab = points(metrics, 'system.memory.linux.slab.usage');
+  assert.deepEqual(slab.map((p) => p.attributes['system.memory.linux.slab.state']).sort(), ['reclaimable', 'unreclaimable']);
+  const inodes = points(metrics, 'system.filesystem.inodes.usage').filter((p) => p.attributes['system.filesystem.mountpoint'] === '/');
+  assert.deepEqual(inodes.map((p) => p.attributes['system.filesystem.state']).sort(), ['free', 'used']);
+  between(inodes.reduce((sum, p) => sum + p.value, 0), root.files, root.files, 'inodes used + free');
+  // A file system without inodes of its own (proc: 0 of 0) has no point.
+  assert.equal(points(metrics, 'system.filesystem.inodes.usage').some((p) => p.attributes['system.filesystem.type'] === 'proc'), false);
+
+  const read = points(metrics, 'process.disk.io').find((p) => p.attributes['disk.io.direction'] === 'read');
+  between(read.value, before.process.readBytes, after.process.readBytes, 'process read bytes');
+  const uptime = points(metrics, 'process.uptime')[0].value;
+  between(uptime, 0, process.uptime() + 1, 'process uptime');
+  for (const [name, type, field] of [
+    ['process.context_switches', 'process.context_switch.type', ['voluntary', 'voluntaryContextSwitches', 'involuntary', 'involuntaryContextSwitches']],
+    ['process.paging.faults', 'system.paging.fault.type', ['minor', 'minorFaults', 'major', 'majorFaults']],
+  ]) {
+    for (let k = 0; k < field.length; k += 2) {
+      const p = points(metrics, name).find((q) => q.attributes[type] === field[k]);
+      if (before.process[field[k + 1]] === undefined) assert.equal(p, undefined, `${name} ${field[k]}: no figure, no point`);
+      else between(p.value, before.process[field[k + 1]], after.process[field[k + 1]], `${name} ${field[k]}`);
+    }
   }
 });
 
@@ -280,5 +365,62 @@ test('without a meter provider HostMetrics records on the global one of @opentel
   } finally {
     api.metrics.disable();
     await meterProvider.shutdown();
+  }
+});
+
+const binaries = prometheusBinaries();
+
+test('through OpenTelemetry\'s Prometheus exporter, a Prometheus server scrapes every instrument under its name, with the values of the counters', { skip: !binaries && prometheusMissing(), timeout: 90_000 }, async (t) => {
+  const port = await freePort();
+  const exporter = new PrometheusExporter({ host: '127.0.0.1', port, preventServerStart: true });
+  const meterProvider = new MeterProvider({ readers: [exporter] });
+  new HostMetrics({ meterProvider, mountPointsExclude: null, fsTypesExclude: null }).start();
+  await exporter.startServer();
+  let prometheus;
+  t.after(async () => {
+    await stopPrometheus(prometheus);
+    await exporter.shutdown();
+    await meterProvider.shutdown();
+  });
+  const before = readCounters();
+  prometheus = await startPrometheus(binaries, { otel: `127.0.0.1:${port}` });
+  const up = await waitForScrapes(prometheus, ['otel'], 2, 30_000);
+  assert.ok(up.otel >= 2, JSON.stringify(up));
+  const after = readCounters();
+  const result = await prometheus.query('{job="otel"}');
+  const series = new Map();
+  for (const r of result) {
+    if (!series.has(r.metric.__name__)) series.set(r.metric.__name__, []);
+    series.get(r.metric.__name__).push({ labels: r.metric, value: Number(r.value[1]) });
+  }
+  // Every instrument the record has figures for, under the exporter's name
+  // for it: the dots made underscores, a counter's with _total.
+  const promName = (name) => `${name.replace(/\./g, '_')}${EXPECTED[name][0] === 'counter' ? '_total' : ''}`;
+  for (const [name, [, , attributes, origin]] of Object.entries(EXPECTED)) {
+    if (name.endsWith('.utilization') || (typeof origin === 'function' && !origin(before)) || (name.startsWith('container.') && !before.cgroup)) continue;
+    const got = series.get(promName(name));
+    assert.ok(got && got.length > 0, `${promName(name)} was scraped`);
+    for (const key of attributes) assert.ok(got.every((s) => key.replace(/\./g, '_') in s.labels), `${promName(name)}: ${key}`);
+  }
+  const one = (name, labels = {}) => {
+    const found = (series.get(name) ?? []).filter((s) => Object.entries(labels).every(([k, v]) => s.labels[k] === v));
+    assert.equal(found.length, 1, `${name} ${JSON.stringify(labels)}`);
+    return found[0].value;
+  };
+  const between = (value, a, b, what) => assert.ok(a <= value && value <= b, `${what}: ${a} <= ${value} <= ${b}`);
+  assert.equal(one('system_cpu_logical_count'), before.cpu.cpus.length);
+  assert.equal(one('system_memory_limit'), before.memory.MemTotal);
+  between(one('system_process_created_total'), before.cpu.forks, after.cpu.forks, 'processes created');
+  const lo = (r) => r.network.find((n) => n.device === 'lo').receiveBytes;
+  between(one('system_network_io_total', { network_interface_name: 'lo', network_io_direction: 'receive' }), lo(before), lo(after), 'lo received');
+  const root = before.filesystems.find((f) => f.mountPoint === '/');
+  assert.equal(one('system_filesystem_limit', { system_filesystem_mountpoint: '/', system_device_name: root.device }), root.sizeBytes);
+  const inodes = ['used', 'free'].map((state) => one('system_filesystem_inodes_usage', { system_filesystem_mountpoint: '/', system_filesystem_state: state }));
+  assert.equal(inodes[0] + inodes[1], root.files);
+  between(one('process_uptime'), 0, process.uptime() + 1, 'process uptime');
+  between(one('process_disk_io_total', { disk_io_direction: 'read' }), before.process.readBytes, after.process.readBytes, 'process read bytes');
+  if (before.cgroup) between(one('container_memory_working_set'), 1, Infinity, 'container working set');
+  if (before.process.minorFaults !== undefined) {
+    between(one('process_paging_faults_total', { system_paging_fault_type: 'minor' }), before.process.minorFaults, after.process.minorFaults, 'minor faults');
   }
 });
