@@ -17,7 +17,11 @@ const NAMES = Object.freeze(layout === null ? [] : layout.record.map(([name]) =>
 // module names them.
 const DEFAULTS = Object.freeze(layout === null ? [] : [...native.defaultGroups]);
 
+// The groups whose reading waits for answers until a deadline (the mounts'
+// statvfs): the ones worth reading off the calling thread.
+const WAITING = Object.freeze(layout === null ? [] : [...native.waitingGroups]);
+
 // The options readCounters() takes, as the native module names them.
 const OPTIONS = Object.freeze(layout === null ? [] : [...native.optionNames]);
 
-module.exports = { NAMES, DEFAULTS, OPTIONS };
+module.exports = { NAMES, DEFAULTS, WAITING, OPTIONS };

@@ -6,6 +6,21 @@
 
 const { COLLECTORS, BY_NAME, OPTIONS, GROUP_COLLECTORS } = require('./collector-list.js');
 
+// The groups that wait for a deadline, from the native module, loaded on
+// first use: rendering a record already read needs no native module. Where
+// it cannot be loaded there is no reading either, and none waits.
+let waiting = null;
+function waitingGroups() {
+  if (waiting === null) {
+    try {
+      waiting = require('../../counters/groups.js').WAITING;
+    } catch {
+      waiting = [];
+    }
+  }
+  return waiting;
+}
+
 // The collectors a `collect` list names, or every one; a name that is
 // neither a collector nor a group is a TypeError naming it.
 function chosenCollectors(names) {
@@ -60,7 +75,9 @@ function resolveOptions(options = {}) {
     groups,
     filesystemTimeout: options.filesystemTimeout,
     root: rootOf(options.root),
-    synchronous: options.synchronous === true,
+    // Read on the calling thread when asked to, or when no group chosen can
+    // wait: the hop to a worker costs more than such a reading.
+    synchronous: options.synchronous === true || (options.synchronous === undefined && !groups.some((g) => waitingGroups().includes(g))),
     ...collectorOptions(options),
     // What the last reading showed will not be reported (unread.js).
     unread: {},
