@@ -150,6 +150,35 @@ Dir LiveOs::open_dir_at(const Dir& dir, std::string_view name) const {
   return Dir(fd);
 }
 
+Dir LiveOs::open_user_dir(const char* path) const {
+  int fd = open_retrying(AT_FDCWD, path, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return {};
+  return Dir(fd);
+}
+
+bool LiveOs::read_file_with_mtime_at(const Dir& dir, std::string_view name, std::string& out,
+                                     struct timespec& mtime) const {
+  out.clear();
+  char relative[PATH_MAX];
+  if (!dir.is_open()) {
+    errno = EBADF;
+    return false;
+  }
+  if (!join(name, {}, relative)) return false;
+  int fd = open_retrying(dir.fd(), relative, O_RDONLY);
+  if (fd < 0) return false;
+  struct stat status;
+  if (::fstat(fd, &status) != 0) {
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    return false;
+  }
+  if (!read_to_end(fd, out)) return false;
+  mtime = status.st_mtim;
+  return true;
+}
+
 bool LiveOs::list_dir(const Dir& dir, std::vector<DirEntry>& out) const {
   out.clear();
   if (!dir.is_open()) return false;

@@ -127,6 +127,17 @@ class FakeOs : public platform::Os {
     return tree_.list_dir(dir, out);
   }
 
+  // A directory the user names: "open <path>" for fault injection.
+  platform::Dir open_user_dir(const char* path) const override {
+    if (injected("open", path)) return {};
+    return named(tree_.open_user_dir(path), std::string(path));
+  }
+  bool read_file_with_mtime_at(const platform::Dir& dir, std::string_view name, std::string& out,
+                               struct timespec& mtime) const override {
+    if (std::optional<bool> done = answer_read(joined(dir, name), out)) return *done;
+    return tree_.read_file_with_mtime_at(dir, name, out, mtime);
+  }
+
   long sysconf(int name) const override {
     if (injected("call", "sysconf")) return -1;
     if (!sysconf_fn) return unset("sysconf");

@@ -11,6 +11,7 @@
 #include <ifaddrs.h>
 #include <sched.h>
 #include <sys/statvfs.h>
+#include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <sys/types.h>
 #include <sys/utsname.h>
@@ -122,6 +123,19 @@ class Os {
   // file system gives. False, with `out` empty, when it cannot be read.
   virtual bool list_dir(const Dir& dir, std::vector<DirEntry>& out) const = 0;
 
+  // ---- directories the user names --------------------------------------
+
+  // Opens the directory at `path`, an absolute path in this mount namespace
+  // that the user gave, not resolved against the root (as statvfs's mount
+  // points are not). A closed handle when it cannot be opened, errno saying
+  // why.
+  virtual Dir open_user_dir(const char* path) const = 0;
+  // read_file_at, and the modification time of the file read: fstat(2) of
+  // the descriptor it was read through, so a symbolic link gives its
+  // target's. `mtime` is left unchanged on failure.
+  virtual bool read_file_with_mtime_at(const Dir& dir, std::string_view name, std::string& out,
+                                       struct timespec& mtime) const = 0;
+
   // ---- system calls ----------------------------------------------------
 
   virtual long sysconf(int name) const = 0;
@@ -180,6 +194,9 @@ class LiveOs final : public Os {
   Dir open_dir(std::string_view path) const override;
   Dir open_dir_at(const Dir& dir, std::string_view name) const override;
   bool list_dir(const Dir& dir, std::vector<DirEntry>& out) const override;
+  Dir open_user_dir(const char* path) const override;
+  bool read_file_with_mtime_at(const Dir& dir, std::string_view name, std::string& out,
+                               struct timespec& mtime) const override;
   long sysconf(int name) const override;
   int gethostname(char* name, std::size_t len) const override;
   int uname(struct utsname* buf) const override;
