@@ -26,8 +26,14 @@
 #include <utility>
 #include <vector>
 
+#include "bonding.h"
+#include "edac.h"
+#include "infiniband.h"
+#include "mdadm.h"
+#include "nvme.h"
 #include "readers.h"
 #include "record.h"
+#include "textfile.h"
 
 namespace system_info_counters {
 
@@ -46,7 +52,13 @@ inline constexpr std::size_t kJobs = 4;
   X(network, std::vector<NetworkCounters>, Job::network, on)    \
   X(host, HostCounters, Job::network, on)                       \
   X(process, ProcessCounters, Job::caller, on)                  \
-  X(processes, std::vector<ProcessEntry>, Job::caller, off)
+  X(processes, std::vector<ProcessEntry>, Job::caller, off) \
+  X(edac, std::vector<EdacCounters>, Job::storage, on)          \
+  X(mdadm, std::vector<MdCounters>, Job::caller, on)            \
+  X(nvme, std::vector<NvmeCounters>, Job::storage, on)          \
+  X(infiniband, std::vector<InfinibandCounters>, Job::storage, on) \
+  X(bonding, std::vector<BondingCounters>, Job::network, on)    \
+  X(textfile, TextfileCounters, Job::caller, on)
 
 // ---- what the rows make ---------------------------------------------------
 
