@@ -22,6 +22,12 @@ export interface CounterParts {
   host: HostCounters;
   process: ProcessCounters;
   processes: ProcessEntry[];
+  edac: EdacCounters[];
+  mdadm: MdCounters[];
+  nvme: NvmeCounters[];
+  infiniband: InfinibandCounters[];
+  bonding: BondingCounters[];
+  textfile: TextfileCounters;
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -249,6 +255,102 @@ export interface ProcessCounters {
   /** Context switches the process chose (waiting) and was made to take, of `/proc/self/status`. */
   voluntaryContextSwitches?: number;
   involuntaryContextSwitches?: number;
+}
+
+/** An EDAC memory controller (`/sys/devices/system/edac/mc/mc<N>`): its error counts since its last reset. */
+export interface EdacCounters {
+  /** N of mc<N>. */
+  controller: string;
+  correctableErrors: number;
+  uncorrectableErrors: number;
+  /** The errors the driver could not place in a chip-select row (ce_noinfo_count, ue_noinfo_count). */
+  unplacedCorrectableErrors: number;
+  unplacedUncorrectableErrors: number;
+  csrows: EdacCsrowCounters[];
+}
+
+/** A chip-select row of a memory controller (csrow<N>). */
+export interface EdacCsrowCounters {
+  csrow: string;
+  correctableErrors: number;
+  uncorrectableErrors: number;
+}
+
+/** A software RAID array of `/proc/mdstat`, as the kernel describes it. */
+export interface MdCounters {
+  device: string;
+  /** "active", not "inactive". */
+  active: boolean;
+  /** "raid1", "raid0", "linear", ...; "" for an inactive array. */
+  personality: string;
+  /** Member devices, and those marked faulty (F) and spare (S). */
+  components: number;
+  faulty: number;
+  spare: number;
+  /** The personality's [raid disks/working disks], where it writes them (not raid0, linear). */
+  raidDisks?: number;
+  workingDisks?: number;
+  sizeBytes?: number;
+  /** A resync, recovery, check or reshape: its action, whether it waits to start, how far it is. */
+  syncAction?: string;
+  syncWaiting: boolean;
+  syncDoneBytes?: number;
+}
+
+/** An NVMe controller of `/sys/class/nvme`. */
+export interface NvmeCounters {
+  device: string;
+  model?: string;
+  serial?: string;
+  firmwareRevision?: string;
+  /** "live", "resetting", "connecting", "dead", ... */
+  state?: string;
+}
+
+/** An InfiniBand adapter of `/sys/class/infiniband`. */
+export interface InfinibandCounters {
+  device: string;
+  boardId?: string;
+  firmwareVersion?: string;
+  hcaType?: string;
+  ports: InfinibandPortCounters[];
+}
+
+/** A port of an InfiniBand adapter. */
+export interface InfinibandPortCounters {
+  port: number;
+  /** 4 and "ACTIVE" of "4: ACTIVE". */
+  stateId?: number;
+  state?: string;
+  /** 5 and "LinkUp" of "5: LinkUp". */
+  physicalStateId?: number;
+  physicalState?: string;
+  rateBytesPerSecond?: number;
+  /** The files of `counters/` and `counters_ext/` as written: port_rcv_data and port_xmit_data count units of 4 octets. */
+  counters: { [file: string]: number };
+  countersExt: { [file: string]: number };
+}
+
+/** A bonding master of `/sys/class/net/bonding_masters`. */
+export interface BondingCounters {
+  master: string;
+  slaves: { slave: string; /** "up", "down", ... */ miiStatus?: string }[];
+}
+
+/** The `*.prom` files of `textfileDirectory`, unparsed; nothing without a directory. */
+export interface TextfileCounters {
+  directory: string;
+  /** Why the directory could not be read ("ENOENT", "EACCES"). */
+  error?: string;
+  files: TextFileCounters[];
+}
+
+/** A `*.prom` file: its text and whole seconds of modification time, or why it was not read. */
+export interface TextFileCounters {
+  name: string;
+  text: string;
+  mtime?: number;
+  error?: string;
 }
 
 /** One process of the process table (threads are not listed). */

@@ -49,6 +49,15 @@ import type {
   NetworkCounters,
   ProcessCounters,
   ProcessEntry,
+  EdacCounters,
+  EdacCsrowCounters,
+  MdCounters,
+  NvmeCounters,
+  InfinibandCounters,
+  InfinibandPortCounters,
+  BondingCounters,
+  TextfileCounters,
+  TextFileCounters,
 } from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
@@ -175,7 +184,10 @@ export async function promisedCounters(): Promise<[promised.DiskCounters[], prom
 }
 
 // The counters: every group, each property of each record.
-const groups: CounterGroup[] = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes'];
+const groups: CounterGroup[] = [
+  'cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes',
+  'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile',
+];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
   root: '/host', unaskedMounts: ['/proc'], unreadInterfaces: ['lo'], undescribedDevices: ['loop0'], textfileDirectory: '/var/lib/node_exporter',
@@ -191,6 +203,8 @@ const countersUsed: Every<Counters> = {
   host: record.host,
   process: record.process,
   processes: record.processes,
+  edac: record.edac, mdadm: record.mdadm, nvme: record.nvme, infiniband: record.infiniband,
+  bonding: record.bonding, textfile: record.textfile,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -201,6 +215,8 @@ const durationsUsed: Every<CounterDurations> = {
   cpu: record.durations.cpu, memory: record.durations.memory, cgroup: record.durations.cgroup,
   filesystems: record.durations.filesystems, disks: record.durations.disks, network: record.durations.network,
   host: record.durations.host, process: record.durations.process, processes: record.durations.processes?.toFixed(6),
+  edac: record.durations.edac, mdadm: record.durations.mdadm, nvme: record.durations.nvme,
+  infiniband: record.durations.infiniband, bonding: record.durations.bonding, textfile: record.durations.textfile,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -310,7 +326,73 @@ const processEntryUsed: Every<ProcessEntry> | null =
         residentBytes: entry.residentBytes, threads: entry.threads, startTime: entry.startTime,
       };
 
+const server = readCounters(['edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile'], { root: '/host' });
+const controller: EdacCounters | undefined = server.edac[0];
+const edacUsed: Every<EdacCounters> | null =
+  controller === undefined
+    ? null
+    : {
+        controller: controller.controller, correctableErrors: controller.correctableErrors,
+        uncorrectableErrors: controller.uncorrectableErrors,
+        unplacedCorrectableErrors: controller.unplacedCorrectableErrors,
+        unplacedUncorrectableErrors: controller.unplacedUncorrectableErrors, csrows: controller.csrows.length,
+      };
+const csrow: EdacCsrowCounters | undefined = controller?.csrows[0];
+const csrowUsed: Every<EdacCsrowCounters> | null =
+  csrow === undefined
+    ? null
+    : { csrow: csrow.csrow, correctableErrors: csrow.correctableErrors, uncorrectableErrors: csrow.uncorrectableErrors };
+const array: MdCounters | undefined = server.mdadm[0];
+const mdUsed: Every<MdCounters> | null =
+  array === undefined
+    ? null
+    : {
+        device: array.device, active: array.active satisfies boolean, personality: array.personality,
+        components: array.components, faulty: array.faulty, spare: array.spare,
+        raidDisks: array.raidDisks, workingDisks: array.workingDisks, sizeBytes: array.sizeBytes,
+        syncAction: array.syncAction, syncWaiting: array.syncWaiting, syncDoneBytes: array.syncDoneBytes,
+      };
+const nvme: NvmeCounters | undefined = server.nvme[0];
+const nvmeUsed: Every<NvmeCounters> | null =
+  nvme === undefined
+    ? null
+    : { device: nvme.device, model: nvme.model, serial: nvme.serial, firmwareRevision: nvme.firmwareRevision, state: nvme.state };
+const adapter: InfinibandCounters | undefined = server.infiniband[0];
+const infinibandUsed: Every<InfinibandCounters> | null =
+  adapter === undefined
+    ? null
+    : {
+        device: adapter.device, boardId: adapter.boardId, firmwareVersion: adapter.firmwareVersion,
+        hcaType: adapter.hcaType, ports: adapter.ports.length,
+      };
+const port: InfinibandPortCounters | undefined = adapter?.ports[0];
+const portUsed: Every<InfinibandPortCounters> | null =
+  port === undefined
+    ? null
+    : {
+        port: port.port, stateId: port.stateId, state: port.state, physicalStateId: port.physicalStateId,
+        physicalState: port.physicalState, rateBytesPerSecond: port.rateBytesPerSecond,
+        counters: port.counters['port_rcv_data'], countersExt: Object.keys(port.countersExt),
+      };
+const bond: BondingCounters | undefined = server.bonding[0];
+const bondingUsed: Every<BondingCounters> | null =
+  bond === undefined ? null : { master: bond.master, slaves: bond.slaves.map((s) => `${s.slave}:${s.miiStatus}`) };
+const textfile: TextfileCounters = server.textfile;
+const textfileUsed: Every<TextfileCounters> = { directory: textfile.directory, error: textfile.error, files: textfile.files.length };
+const promFile: TextFileCounters | undefined = textfile.files[0];
+const promFileUsed: Every<TextFileCounters> | null =
+  promFile === undefined ? null : { name: promFile.name, text: promFile.text, mtime: promFile.mtime, error: promFile.error };
+
 export const used = [
+  edacUsed,
+  csrowUsed,
+  mdUsed,
+  nvmeUsed,
+  infinibandUsed,
+  portUsed,
+  bondingUsed,
+  textfileUsed,
+  promFileUsed,
   countersUsed,
   byDefault,
   failureUsed,

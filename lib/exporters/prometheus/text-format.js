@@ -45,8 +45,32 @@ function ordered(parts) {
   return order;
 }
 
+// Help text as the format writes it: backslash and line feed escaped.
+function helpText(help, escaped = /[\\\n]/g) {
+  return help.replace(escaped, (c) => (c === '\n' ? '\\n' : `\\${c}`));
+}
+
+// Whether a family about to be written gives way: a family written with
+// `{ yields: true }` (a user's text file) is dropped when a collector
+// writes a family of the same name, before or after it, as the node
+// exporter refuses a text file's family that one of its collectors owns.
+// `owners` holds the names collectors wrote, `yielding` those of yielding
+// writers; true when the family must not be written.
+function givesWay(sink, name, options) {
+  if (options?.yields === true) {
+    if (sink.owners.has(name)) return true;
+    sink.yielding.add(name);
+    return false;
+  }
+  sink.owners.add(name);
+  if (sink.yielding.delete(name)) sink.drop(name);
+  return false;
+}
+
 // The exposition text. A family's `# HELP` and `# TYPE` lines are written
-// with its first sample, so a family with no sample writes nothing.
+// with its first sample, so a family with no sample writes nothing. A
+// sample's name is the family's, or the family's with a suffix (`_bucket`,
+// `_sum`, `_count` of a histogram or summary).
 class TextSink extends Sink {
   constructor() {
     super();
@@ -54,27 +78,34 @@ class TextSink extends Sink {
     this.name = '';
     this.current = '';
     this.head = null;
+    this.owners = new Set();
+    this.yielding = new Set();
+    this.discarding = false;
   }
   header(name, type, help) {
-    return `# HELP ${name} ${help}\n# TYPE ${name} ${type}\n`;
+    return `# HELP ${name} ${helpText(help)}\n# TYPE ${name} ${type}\n`;
   }
-  family(name, type, help) {
-    if (this.current !== '') this.parts.set(this.name, this.current);
+  family(name, type, help, options) {
+    if (this.current !== '' && !this.discarding) this.parts.set(this.name, this.current);
+    this.discarding = givesWay(this, name, options);
     this.name = name;
-    this.current = this.parts.get(name) ?? '';
+    this.current = this.discarding ? '' : (this.parts.get(name) ?? '');
     this.head = this.current === '' ? this.header(name, type, help) : null;
   }
-  sample(value, labels) {
-    if (value === undefined || value === null) return;
+  drop(name) {
+    this.parts.delete(name);
+  }
+  sample(value, labels, suffix = '') {
+    if (value === undefined || value === null || this.discarding) return;
     if (this.head !== null) {
       this.current += this.head;
       this.head = null;
     }
-    this.current += `${this.name}${labels.text} ${number(value)}\n`;
+    this.current += `${this.name}${suffix}${labels.text} ${number(value)}\n`;
   }
   // The families written, in order of name.
   get text() {
-    if (this.current !== '') this.parts.set(this.name, this.current);
+    if (this.current !== '' && !this.discarding) this.parts.set(this.name, this.current);
     let text = '';
     for (const name of ordered(this.parts)) text += this.parts.get(name);
     return text;
@@ -89,8 +120,8 @@ class OpenMetricsSink extends TextSink {
   header(name, type, help) {
     const counter = type === 'counter' && name.endsWith('_total');
     const family = counter ? name.slice(0, -6) : name;
-    const omType = counter ? 'counter' : type === 'counter' ? 'unknown' : type;
-    return `# HELP ${family} ${help.replace(/"/g, '\\"')}\n# TYPE ${family} ${omType}\n`;
+    const omType = counter ? 'counter' : type === 'counter' || type === 'untyped' ? 'unknown' : type;
+    return `# HELP ${family} ${helpText(help, /[\\\n"]/g)}\n# TYPE ${family} ${omType}\n`;
   }
 }
 
@@ -100,17 +131,29 @@ class JsonSink extends Sink {
     super();
     this.families = new Map();
     this.current = null;
+    this.owners = new Set();
+    this.yielding = new Set();
   }
-  family(name, type, help) {
+  family(name, type, help, options) {
+    if (givesWay(this, name, options)) {
+      this.current = null;
+      return;
+    }
     this.current = this.families.get(name);
     if (!this.current) {
       this.current = { name, help, type, values: [] };
       this.families.set(name, this.current);
     }
   }
-  sample(value, labels) {
-    if (value === undefined || value === null) return;
-    this.current.values.push({ value: typeof value === 'boolean' ? Number(value) : value, labels: labels.obj });
+  drop(name) {
+    this.families.delete(name);
+  }
+  // A suffixed sample carries its own name, as prom-client's histograms do.
+  sample(value, labels, suffix = '') {
+    if (value === undefined || value === null || this.current === null) return;
+    const v = { value: typeof value === 'boolean' ? Number(value) : value, labels: labels.obj };
+    if (suffix !== '') v.metricName = this.current.name + suffix;
+    this.current.values.push(v);
   }
 }
 
