@@ -228,7 +228,8 @@ function parseExposition(text) {
         if (!/^(counter|gauge|untyped|summary|histogram)$/.test(rest)) throw new Error(`bad type (${where})`);
         family.type = rest;
       } else {
-        if (/\\[^\\n]/.test(rest)) throw new Error(`bad escape in help (${where})`);
+        // Escapes taken in pairs: "\\\\ and" is an escaped backslash, then a blank.
+        if (rest.replace(/\\[\\n]/g, '').includes('\\')) throw new Error(`bad escape in help (${where})`);
         family.help = rest;
       }
       continue;
