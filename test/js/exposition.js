@@ -228,7 +228,7 @@ function parseExposition(text) {
         if (!/^(counter|gauge|untyped|summary|histogram)$/.test(rest)) throw new Error(`bad type (${where})`);
         family.type = rest;
       } else {
-        // Escapes taken in pairs: "\\\\ and" is an escaped backslash, then a blank.
+        // Escapes taken in pairs: an escaped backslash before a blank is no bad escape.
         if (rest.replace(/\\[\\n]/g, '').includes('\\')) throw new Error(`bad escape in help (${where})`);
         family.help = rest;
       }
