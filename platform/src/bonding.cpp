@@ -17,16 +17,15 @@ std::vector<std::string_view> parse_bonding_names(std::string_view text) {
 
 Source read_bonding(const Os& os, std::vector<BondingMaster>& out) {
   out.clear();
-  Dir net = os.open_dir("sys/class/net");
   std::string masters;
-  if (!net.is_open() || !os.read_file_at(net, "bonding_masters", masters)) {
+  if (!os.read_file("sys/class/net/bonding_masters", masters)) {
     return errno == ENOENT ? Source::read_ok() : Source::unreadable_now();
   }
   FirstFailure failure;
   std::string slaves;
   std::string text;
   for (std::string_view master : parse_bonding_names(masters)) {
-    Dir dir = os.open_dir_at(net, master);
+    Dir dir = os.open_dir("sys/class/net/" + std::string(master));
     if (!dir.is_open() || !os.read_file_at(dir, "bonding/slaves", slaves)) {
       failure.unreadable();
       continue;

@@ -232,6 +232,9 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     forget_state(interface("lo"));
   } else if (event == "open sys/class/net/eth0") {
     forget_state(interface("eth0"));
+  } else if (event == "read sys/class/net/bonding_masters") {
+    // No bonding here (the other hardware groups are further down).
+    failed("bonding", "/sys/class/net/bonding_masters");
   } else if (event.starts_with(net)) {
     std::string rest = event.substr(net.size());
     std::string device = rest.substr(0, rest.find('/'));
@@ -273,6 +276,16 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     p.maxFds.reset();
   } else if (event == "read proc/self/io") {
     p.readBytes = p.writtenBytes = std::nullopt;
+  } else if (event == "read proc/mdstat") {
+    // The seam has none of these hardware sources: absent, they are no
+    // failure; failing otherwise, they are their group's.
+    failed("mdadm", "/proc/mdstat");
+  } else if (event == "open sys/devices/system/edac/mc") {
+    failed("edac", "/sys/devices/system/edac/mc");
+  } else if (event == "open sys/class/nvme") {
+    failed("nvme", "/sys/class/nvme");
+  } else if (event == "open sys/class/infiniband") {
+    failed("infiniband", "/sys/class/infiniband");
   } else {
     return false;
   }

@@ -71,6 +71,10 @@ TEST(CountersTape, EveryKindOfMember) {
     want.push_back(v);
   }
   want.push_back(0);  // processes: absent
+  // The groups of the rows after processes: absent.
+  for (std::size_t i = static_cast<std::size_t>(sc::Group::processes) + 1; i < sc::kGroupCount; ++i) {
+    want.push_back(0);
+  }
   want.push_back(0);  // failures: none
   for (std::size_t i = 0; i < sc::kGroupCount; ++i) want.push_back(nan);  // durations: no group timed
   expect_numbers(t.numbers, want);
@@ -96,11 +100,13 @@ TEST(CountersTape, TheLayoutNamesEveryFieldInOrder) {
        }) {
     EXPECT_NE(layout.find(part), std::string::npos) << part;
   }
-  EXPECT_TRUE(layout.ends_with("[\"durations\",{\"record\":[[\"cpu\",{\"optional\":\"number\"}],"
-                                "[\"memory\",{\"optional\":\"number\"}],[\"cgroup\",{\"optional\":\"number\"}],"
-                                "[\"filesystems\",{\"optional\":\"number\"}],[\"disks\",{\"optional\":\"number\"}],"
-                                "[\"network\",{\"optional\":\"number\"}],[\"host\",{\"optional\":\"number\"}],"
-                                "[\"process\",{\"optional\":\"number\"}],[\"processes\",{\"optional\":\"number\"}]]}]]}"))
+  // The durations: one optional number per group, in the rows' order.
+  std::string durations = "[\"durations\",{\"record\":[";
+  for (std::size_t i = 0; i < sc::kGroupCount; ++i) {
+    durations += (i == 0 ? "[\"" : ",[\"") + std::string(sc::kGroupNames[i]) + "\",{\"optional\":\"number\"}]";
+  }
+  durations += "]}]]}";
+  EXPECT_TRUE(layout.ends_with(durations) && durations.find("[\"processes\",{\"optional\":\"number\"}]") != std::string::npos)
       << layout;
 }
 

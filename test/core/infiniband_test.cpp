@@ -26,7 +26,7 @@ TEST(Infiniband, AdapterOfAServer) {
   test::FakeOs os(test::fixture("server-storage"));
   std::vector<InfinibandDevice> out;
   ASSERT_TRUE(platform::read_infiniband(os, out).ok());
-  ASSERT_EQ(out.size(), 1u);
+  ASSERT_EQ(out.size(), 2u);
   const InfinibandDevice& d = out[0];
   EXPECT_EQ(d.name, "mlx5_0");
   EXPECT_EQ(d.board_id, "MT_0000000010");
@@ -51,6 +51,15 @@ TEST(Infiniband, AdapterOfAServer) {
   // "N/A (no PMA)" is no count.
   EXPECT_EQ(counter(down.counters, "VL15_dropped"), std::nullopt);
   EXPECT_EQ(down.counters.size(), 20u);
+  // An older adapter's 64-bit counters, beside its 32-bit ones.
+  const InfinibandDevice& qib = out[1];
+  EXPECT_EQ(qib.name, "qib0");
+  ASSERT_EQ(qib.ports.size(), 1u);
+  EXPECT_EQ(qib.ports[0].rate_gbps, 40.0);
+  EXPECT_EQ(qib.ports[0].counters.size(), 6u);
+  EXPECT_EQ(counter(qib.ports[0].counters_ext, "port_rcv_data_64"), 300000000003u);
+  EXPECT_EQ(counter(qib.ports[0].counters_ext, "port_xmit_packets_64"), 800000000008u);
+  EXPECT_EQ(qib.ports[0].counters_ext.size(), 8u);
 }
 
 TEST(Infiniband, StateRateAndCounterTexts) {
@@ -113,10 +122,10 @@ TEST(Infiniband, MissingClassAndFailures) {
   };
   const Case cases[] = {
       {"open sys/class/infiniband", false, 0},
-      {"list sys/class/infiniband/mlx5_0/ports", false, 0},
-      {"open sys/class/infiniband/mlx5_0/ports/2", false, 1},
+      {"list sys/class/infiniband/mlx5_0/ports", false, 1},
+      {"open sys/class/infiniband/mlx5_0/ports/2", false, 2},
       // A port's counters directory is optional (an iWARP adapter has none).
-      {"open sys/class/infiniband/mlx5_0/ports/1/counters", true, 1},
+      {"open sys/class/infiniband/mlx5_0/ports/1/counters", true, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fail);

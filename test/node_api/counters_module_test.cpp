@@ -198,7 +198,10 @@ TEST_F(CountersModule, ArgumentErrors) {
     const char* code;
     std::string message;
   };
-  const std::string groups = "cpu, memory, cgroup, filesystems, disks, network, host, process, processes";
+  // Every group of the rows, in order: the first ones, then those added since.
+  std::string groups;
+  for (std::string_view name : sc::kGroupNames) groups += (groups.empty() ? "" : ", ") + std::string(name);
+  ASSERT_TRUE(groups.starts_with("cpu, memory, cgroup, filesystems, disks, network, host, process, processes"));
   const Case cases[] = {
       {"a name that is no group", [] { return std::vector<napi_value>{array_of({fake::string("cpu"), fake::string("disk")})}; },
        "TypeError", "ERR_INVALID_ARG_VALUE",
