@@ -100,7 +100,7 @@ function read(o) {
   if (o.filesystemTimeout !== undefined) native.filesystemTimeout = o.filesystemTimeout;
   if (o.root !== undefined) native.root = o.root;
   // A collector option marked `native` is an option of the read itself.
-  for (const [key, spec] of OPTIONS) if (spec.native && o[key] !== undefined) native[key] = o[key];
+  for (const [key, spec] of OPTIONS) if (spec.native && o[key] !== spec.default) native[key] = o[key];
   const counters = readCounters(o.groups, native);
   if (o.synchronous) return learnUnread(o, counters);
   return counters.then((c) => learnUnread(o, c));
