@@ -191,6 +191,15 @@ int LiveOs::clock_gettime(clockid_t clock, struct timespec* ts) const {
   return ::clock_gettime(clock, ts);
 }
 
+int LiveOs::adjtimex(struct timex* buf) const {
+  buf->modes = 0;
+  return ::adjtimex(buf);
+}
+
+struct tm* LiveOs::localtime_r(const time_t* time, struct tm* out) const {
+  return ::localtime_r(time, out);
+}
+
 int LiveOs::sched_getaffinity(std::size_t size, cpu_set_t* mask) const {
   return ::sched_getaffinity(0, size, mask);
 }
