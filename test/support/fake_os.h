@@ -68,6 +68,7 @@ class FakeOs : public platform::Os {
       run_program_fn;
   std::function<int(struct timex*)> adjtimex_fn;
   std::function<struct tm*(const time_t*, struct tm*)> localtime_r_fn;
+  std::function<bool(int, std::string&)> netlink_dump_fn;
 
   // Fault injection. Every file read (by path, however it was opened),
   // directory open and listing, and system call is logged in `events`, in
@@ -229,6 +230,11 @@ class FakeOs : public platform::Os {
       return nullptr;
     }
     return localtime_r_fn(time, out);
+  }
+  bool netlink_dump(int type, std::string& out) const override {
+    if (injected("call", "netlink_dump")) return false;
+    if (!netlink_dump_fn) return unset("netlink_dump") == 0;
+    return netlink_dump_fn(type, out);
   }
   Memos& memos() const override { return memos_; }
 

@@ -159,6 +159,12 @@ class Os {
   // The local time of `time`, as localtime_r(3): the zone as TZ or
   // etc/localtime of the process's own file system says (not the root's).
   virtual struct tm* localtime_r(const time_t* time, struct tm* out) const = 0;
+  // A dump of the routing socket (NETLINK_ROUTE): a request of `type`
+  // (RTM_GETLINK ...) for every object, its answers' bytes, every message
+  // up to NLMSG_DONE, into `out` (replaced, capacity reused). False, with
+  // errno, when the socket cannot be had, the request is not sent, an
+  // answer cannot be read or the kernel answers with an error.
+  virtual bool netlink_dump(int type, std::string& out) const = 0;
 
   // Figures looked up once per seam and kept: for the live seam, once per
   // process.
@@ -206,6 +212,7 @@ class LiveOs final : public Os {
                                         std::span<const std::string_view> args) const override;
   int adjtimex(struct timex* buf) const override;
   struct tm* localtime_r(const time_t* time, struct tm* out) const override;
+  bool netlink_dump(int type, std::string& out) const override;
   Memos& memos() const override { return memos_; }
 
   const std::string& root() const { return root_; }
