@@ -26,8 +26,12 @@
 #include <utility>
 #include <vector>
 
+#include "clocks.h"
+#include "os.h"
 #include "readers.h"
 #include "record.h"
+#include "selinux.h"
+#include "timex.h"
 
 namespace system_info_counters {
 
@@ -46,7 +50,11 @@ inline constexpr std::size_t kJobs = 4;
   X(network, std::vector<NetworkCounters>, Job::network, on)    \
   X(host, HostCounters, Job::network, on)                       \
   X(process, ProcessCounters, Job::caller, on)                  \
-  X(processes, std::vector<ProcessEntry>, Job::caller, off)
+  X(processes, std::vector<ProcessEntry>, Job::caller, off)     \
+  X(time, TimeCounters, Job::storage, on)                       \
+  X(timex, std::optional<TimexCounters>, Job::caller, on)       \
+  X(os, std::optional<OsCounters>, Job::caller, on)             \
+  X(selinux, SelinuxCounters, Job::caller, on)
 
 // ---- what the rows make ---------------------------------------------------
 
