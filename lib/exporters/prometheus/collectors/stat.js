@@ -30,6 +30,6 @@ module.exports = {
     }
     if (!o.statSoftirq) return;
     out.family(...SOFTIRQS);
-    for (const [vector, count] of Object.entries(cpu.softirqs)) out.sample(count, out.labels(['vector', vector]));
+    for (const [vector, count] of Object.entries(cpu.softirqs ?? {})) out.sample(count, out.labels(['vector', vector]));
   },
 };
