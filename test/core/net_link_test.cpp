@@ -15,70 +15,13 @@
 #include <vector>
 
 #include "fake_os.h"
+#include "netlink_dump.h"
 #include "platform/net_dev.h"
 
 namespace {
 
 using std::nullopt;
 using u64 = std::optional<std::uint64_t>;
-
-// Builds the bytes of a dump as the kernel writes them.
-class Dump {
- public:
-  // Starts an RTM_NEWLINK message.
-  Dump& link(int index, unsigned short type, unsigned flags) {
-    finish();
-    start_ = bytes_.size();
-    struct nlmsghdr h {};
-    h.nlmsg_type = RTM_NEWLINK;
-    append(&h, sizeof h);
-    struct ifinfomsg info {};
-    info.ifi_index = index;
-    info.ifi_type = type;
-    info.ifi_flags = flags;
-    append(&info, sizeof info);
-    return *this;
-  }
-  Dump& attr(unsigned short type, const void* data, std::size_t size) {
-    struct rtattr a {};
-    a.rta_type = type;
-    a.rta_len = static_cast<unsigned short>(sizeof a + size);
-    append(&a, sizeof a);
-    append(data, size);
-    pad();
-    return *this;
-  }
-  Dump& text(unsigned short type, const std::string& s) { return attr(type, s.c_str(), s.size() + 1); }
-  Dump& u32(unsigned short type, std::uint32_t v) { return attr(type, &v, sizeof v); }
-  Dump& u8(unsigned short type, std::uint8_t v) { return attr(type, &v, sizeof v); }
-  Dump& done() {
-    finish();
-    struct nlmsghdr h {};
-    h.nlmsg_len = sizeof h + 4;
-    h.nlmsg_type = NLMSG_DONE;
-    append(&h, sizeof h);
-    bytes_.append(4, '\0');
-    return *this;
-  }
-  std::string bytes() {
-    finish();
-    return bytes_;
-  }
-
- private:
-  void append(const void* data, std::size_t size) {
-    bytes_.append(static_cast<const char*>(data), size);
-  }
-  void pad() { bytes_.append((4 - bytes_.size() % 4) % 4, '\0'); }
-  void finish() {
-    if (start_ == std::string::npos) return;
-    std::uint32_t len = static_cast<std::uint32_t>(bytes_.size() - start_);
-    std::memcpy(bytes_.data() + start_, &len, sizeof len);
-    start_ = std::string::npos;
-  }
-  std::string bytes_;
-  std::size_t start_ = std::string::npos;
-};
 
 // eth0 as the fixture's sysfs has it, with the operational bits the dump
 // adds to the device's flags; ifb0 down, with no lower link and no alias.
@@ -89,7 +32,7 @@ std::string two_links() {
   struct rtnl_link_stats64 stats {};
   stats.rx_nohandler = 7;
   struct rtnl_link_stats64 none {};
-  return Dump()
+  return test::Dump()
       .link(2, 1, IFF_UP | IFF_BROADCAST | IFF_MULTICAST | IFF_RUNNING | IFF_LOWER_UP)
       .text(IFLA_IFNAME, "eth0")
       .u32(IFLA_MTU, 1500)
