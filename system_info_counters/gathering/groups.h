@@ -51,7 +51,7 @@ inline constexpr std::size_t kJobs = 4;
   X(host, HostCounters, Job::network, on)                       \
   X(process, ProcessCounters, Job::caller, on)                  \
   X(processes, std::vector<ProcessEntry>, Job::caller, off)     \
-  X(time, TimeCounters, Job::storage, on)                       \
+  X(time, TimeCounters, Job::network, on)                       \
   X(timex, std::optional<TimexCounters>, Job::caller, on)       \
   X(os, std::optional<OsCounters>, Job::caller, on)             \
   X(selinux, SelinuxCounters, Job::caller, on)

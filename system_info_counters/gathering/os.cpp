@@ -1,5 +1,7 @@
 #include "os.h"
 
+#include <cerrno>
+
 #include "platform/os_release.h"
 
 namespace system_info_counters {
@@ -7,8 +9,13 @@ namespace system_info_counters {
 std::optional<OsCounters> read_os(Reading& r) {
   platform::OsRelease f;
   platform::Source source = platform::read_os_release(r.os, f);
+  // A machine without the file (ENOENT of both) has no such figures: no
+  // failure.
+  if (source.state == platform::Source::State::unreadable) {
+    if (source.error != ENOENT) r.failures.note("etc/os-release", source);
+    return std::nullopt;
+  }
   r.failures.note("etc/os-release", source);
-  if (source.state == platform::Source::State::unreadable) return std::nullopt;
   OsCounters o{
       .buildId = std::move(f.build_id),
       .id = std::move(f.id),

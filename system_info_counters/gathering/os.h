@@ -34,8 +34,8 @@ struct OsCounters {
   }
 };
 
-// Nothing (null) when neither file can be read: the one that could not, or
-// the text that did not parse, is noted.
+// Nothing (null) when neither file can be read: a failure unless neither
+// exists. A text that does not parse is noted too.
 std::optional<OsCounters> read_os(Reading& r);
 
 }  // namespace system_info_counters

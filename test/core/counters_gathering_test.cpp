@@ -131,7 +131,10 @@ TEST(Gathering, ConcurrentlyTheLiveRecordHasTheShapeOfOneGatheredInTurn) {
                             first.cgroup.has_value(),      first.filesystems.has_value(),
                             first.disks.has_value(),       first.network.has_value(),
                             first.host.has_value(),        first.process.has_value(),
-                            first.processes.has_value()};
+                            first.processes.has_value(),   first.time.has_value(),
+                            first.timex.has_value(),       first.os.has_value(),
+                            first.selinux.has_value()};
+    static_assert(sizeof(present) / sizeof(present[0]) == sc::kGroupCount);
     for (std::size_t g = 0; g < sc::kGroupNames.size(); ++g) {
       EXPECT_EQ(present[g], groups.has(static_cast<sc::Group>(g))) << sc::kGroupNames[g];
     }

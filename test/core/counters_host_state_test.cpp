@@ -167,7 +167,7 @@ TEST(HostStateGroups, TimexOsAndSelinux) {
   const Case cases[] = {
       {"every source", "os-release-in-usr-lib", true, true, true, {}},
       {"adjtimex refused, no os-release", "empty", false, false, false,
-       {"timex EPERM adjtimex", "os ENOENT /etc/os-release"}},
+       {"timex EPERM adjtimex"}},  // a machine without os-release: no failure
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
