@@ -137,9 +137,11 @@ Source parse_link_dump(std::string_view bytes, std::vector<LinkMessage>& out) {
 
 LinkState link_state_from_dump(const Os& os, const Dir& net, std::string_view device,
                                const LinkMessage& link, std::string& text) {
-  LinkState state = link.state;
+  // As sysfs alone: an interface without its directory has no state, so
+  // that both ways give the same figures whatever sys/class/net holds.
   Dir dir = os.open_dir_at(net, device);
-  if (!dir.is_open()) return state;
+  if (!dir.is_open()) return {};
+  LinkState state = link.state;
   auto read = [&](std::string_view name) { return os.read_file_at(dir, name, text); };
   auto number = [&](std::string_view name) -> std::optional<std::uint64_t> {
     if (!read(name)) return std::nullopt;

@@ -35,7 +35,8 @@ Source parse_link_dump(std::string_view bytes, std::vector<LinkMessage>& out);
 
 // The attributes of `device` as read_link_state gives them, from the dump's
 // message of that name (`link`) and the few sysfs files the dump lacks, read
-// in sys/class/net/<device>/ of `net`.
+// in sys/class/net/<device>/ of `net`; nothing at all, as sysfs alone gives,
+// when that directory cannot be opened.
 LinkState link_state_from_dump(const Os& os, const Dir& net, std::string_view device,
                                const LinkMessage& link, std::string& text);
 

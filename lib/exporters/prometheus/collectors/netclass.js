@@ -63,9 +63,11 @@ module.exports = {
     }
     out.family(...SPEED);
     for (let i = 0; i < classed.length; i++) {
-      const mbps = classed[i].speedMbps;
-      if (mbps === undefined || (mbps < 0 && o.netClassIgnoreInvalidSpeed)) continue;
-      out.sample(mbps * 125000, sets[i]);
+      // A record made by hand may give the speed in bytes only.
+      const n = classed[i];
+      const bytes = n.speedMbps === undefined ? n.speedBytes : n.speedMbps * 125000;
+      if (bytes === undefined || (bytes < 0 && o.netClassIgnoreInvalidSpeed)) continue;
+      out.sample(bytes, sets[i]);
     }
   },
 };
