@@ -177,3 +177,22 @@ test('os from trees: os-release in /etc, only in /usr/lib, and without a version
     });
   }
 });
+
+// SELinux as a tree shows it: the node exporter reads the running system's
+// whatever --path.* says, so these families are checked on their own.
+test('selinux from a tree: enforcing now, permissive at boot; timex and os without a source write nothing', { timeout: 30_000 }, async () => {
+  const root = path.join(FIXTURES, 'selinux-enforcing-configured-permissive');
+  const { series: s } = parseExposition(await metrics({ root, collect: ['selinux', 'os'] }));
+  assert.equal(s.get('node_selinux_enabled'), 1);
+  assert.equal(s.get('node_selinux_current_mode'), 1);
+  assert.equal(s.get('node_selinux_config_mode'), 0);
+  // The tree has no os-release: no family, and no failure.
+  assert.equal([...s.keys()].some((k) => k.startsWith('node_os_')), false);
+  assert.equal(s.get('node_scrape_collector_success{collector="os"}'), 1);
+
+  const { render } = require('../../lib/exporters/prometheus');
+  const text = render({ timex: null, failures: [{ group: 'timex', code: 'EPERM', path: 'adjtimex' }] }, { process: false });
+  const { series: r } = parseExposition(text);
+  assert.equal([...r.keys()].some((k) => k.startsWith('node_timex_')), false);
+  assert.equal(r.get('node_scrape_collector_success{collector="timex"}'), 0);
+});
