@@ -2,13 +2,20 @@
  * with every processor line, /proc/loadavg, every line of /proc/meminfo,
  * the control group's files (found through /proc/self/cgroup and
  * /proc/self/mountinfo), the mount table with a statvfs per mount,
- * /proc/diskstats, /proc/net/dev with five attributes per interface, uname,
- * /proc/uptime, the clock, and /proc/self's stat, fd, limits and io. Each
- * figure is parsed with strtoull into a sink; no record is built. */
+ * /proc/diskstats, /proc/net/dev with one RTM_GETLINK dump of every
+ * interface and the six attributes per interface the dump lacks, uname,
+ * /proc/uptime, the clock and the local zone, the clock sources, adjtimex,
+ * /etc/os-release, SELinux's enforce, and /proc/self's stat, fd, limits and
+ * io. Each figure is parsed with strtoull into a sink; no record is built. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <dirent.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
 #include <sys/statvfs.h>
+#include <sys/timex.h>
 #include <sys/utsname.h>
 #include <time.h>
 
@@ -121,11 +128,42 @@ static void filesystems(void) {
   sink += n;
 }
 
+/* One dump of every interface's attributes through the routing socket:
+ * the bytes of its answers folded into the sink. */
+static unsigned long long link_dump(void) {
+  static char answer[1 << 16];
+  int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+  if (fd < 0) return 0;
+  struct {
+    struct nlmsghdr h;
+    struct ifinfomsg i;
+  } request;
+  memset(&request, 0, sizeof request);
+  request.h.nlmsg_len = sizeof request;
+  request.h.nlmsg_type = RTM_GETLINK;
+  request.h.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  request.h.nlmsg_seq = 1;
+  struct sockaddr_nl kernel = {.nl_family = AF_NETLINK};
+  unsigned long long n = 0;
+  if (sendto(fd, &request, sizeof request, 0, (struct sockaddr*)&kernel, sizeof kernel) == (ssize_t)sizeof request) {
+    for (int done = 0; !done;) {
+      ssize_t got = recv(fd, answer, sizeof answer, 0);
+      if (got <= 0) break;
+      for (struct nlmsghdr* h = (struct nlmsghdr*)answer; NLMSG_OK(h, (size_t)got); h = NLMSG_NEXT(h, got)) {
+        if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) done = 1;
+        n += h->nlmsg_len;
+      }
+    }
+  }
+  close(fd);
+  return n;
+}
+
 static void network(void) {
   static char dev[65536];
   if (read_whole("/proc/net/dev", dev, sizeof dev) < 0) return;
-  unsigned long long n = 0;
-  static const char* attributes[] = {"operstate", "carrier", "mtu", "speed", "address"};
+  unsigned long long n = link_dump();
+  static const char* attributes[] = {"speed", "duplex", "addr_assign_type", "name_assign_type", "dev_id", "flags"};
   for (char* line = dev; *line;) {
     char* end = strchr(line, '\n');
     if (end) *end = '\0';
@@ -136,7 +174,7 @@ static void network(void) {
       while (*name == ' ') ++name;
       n += numbers(colon + 1);
       char path[512];
-      for (size_t i = 0; i < 5; ++i) {
+      for (size_t i = 0; i < sizeof attributes / sizeof attributes[0]; ++i) {
         // An interface name is at most 15 bytes; a longer one is no interface.
         if (snprintf(path, sizeof path, "/sys/class/net/%s/%s", name, attributes[i]) >= (int)sizeof path) continue;
         n += file_numbers(path);
@@ -168,6 +206,32 @@ static void own_process(void) {
   sink += n;
 }
 
+/* The time, timex, os and selinux groups. */
+static void clocks_and_release(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local;
+  if (localtime_r(&now.tv_sec, &local)) sink += (unsigned long long)local.tm_gmtoff;
+  DIR* d = opendir("/sys/devices/system/clocksource");
+  if (d) {
+    struct dirent* e;
+    char path[512];
+    while ((e = readdir(d)) != NULL) {
+      if (strncmp(e->d_name, "clocksource", 11) != 0) continue;
+      snprintf(path, sizeof path, "/sys/devices/system/clocksource/%s/available_clocksource", e->d_name);
+      if (read_whole(path, small, sizeof small) >= 0) sink += strlen(small);
+      snprintf(path, sizeof path, "/sys/devices/system/clocksource/%s/current_clocksource", e->d_name);
+      if (read_whole(path, small, sizeof small) >= 0) sink += strlen(small);
+    }
+    closedir(d);
+  }
+  struct timex t;
+  memset(&t, 0, sizeof t);
+  if (adjtimex(&t) >= 0) sink += (unsigned long long)t.tick;
+  if (read_whole("/etc/os-release", small, sizeof small) >= 0) sink += strlen(small);
+  sink += file_numbers("/sys/fs/selinux/enforce");
+}
+
 void ref_counters(void) {
   if (read_whole("/proc/stat", big, sizeof big) >= 0) sink += numbers(big);
   sink += file_numbers("/proc/loadavg");
@@ -182,5 +246,6 @@ void ref_counters(void) {
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   sink += (unsigned long long)now.tv_nsec;
+  clocks_and_release();
   own_process();
 }

@@ -28,6 +28,12 @@ export interface CounterParts {
   infiniband: InfinibandCounters[];
   bonding: BondingCounters[];
   textfile: TextfileCounters;
+  time: TimeCounters;
+  /** null when adjtimex(2) fails. */
+  timex: TimexCounters | null;
+  /** null when neither os-release file can be read. */
+  os: OsCounters | null;
+  selinux: SelinuxCounters;
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -73,6 +79,8 @@ export interface CpuCounters {
   load1?: number;
   load5?: number;
   load15?: number;
+  /** The `softirq` line: software interrupts since boot by vector ("hi", "timer", "net_tx", ...). */
+  softirqs?: { [vector: string]: number };
 }
 
 /**
@@ -197,6 +205,38 @@ export interface NetworkCounters {
   speedBytes?: number;
   /** `address`: the hardware address ("02:42:ac:11:00:02"). */
   address?: string;
+  /** `speed` as written, in Mbit/s: -1 when the driver does not know. */
+  speedMbps?: number;
+  /** `broadcast`: the broadcast hardware address. */
+  broadcast?: string;
+  /** `duplex`: "full", "half", "unknown"; absent when down. */
+  duplex?: string;
+  /** `ifalias`: "" when no alias is set. */
+  ifalias?: string;
+  /** `addr_assign_type` (NET_ADDR_*). */
+  addressAssignType?: number;
+  /** `carrier_changes`, `carrier_up_count`, `carrier_down_count`. */
+  carrierChanges?: number;
+  carrierUpChanges?: number;
+  carrierDownChanges?: number;
+  /** `dev_id`. */
+  deviceId?: number;
+  /** `dormant`: 1 or 0; absent when down. */
+  dormant?: number;
+  /** `flags`: the IFF_* bits. */
+  flags?: number;
+  /** `ifindex`, `iflink`, `link_mode`. */
+  ifaceId?: number;
+  ifaceLink?: number;
+  ifaceLinkMode?: number;
+  /** `name_assign_type` (NET_NAME_*); absent when unknown. */
+  nameAssignType?: number;
+  /** `netdev_group`. */
+  netDevGroup?: number;
+  /** `type` (ARPHRD_*): 1 Ethernet, 772 loopback. */
+  protocolType?: number;
+  /** `tx_queue_len`, in packets. */
+  transmitQueueLength?: number;
   receiveBytes: number;
   receivePackets: number;
   receiveErrors: number;
@@ -213,6 +253,77 @@ export interface NetworkCounters {
   transmitCollisions: number;
   transmitCarrier: number;
   transmitCompressed: number;
+  /** `statistics/rx_nohandler`: packets dropped for want of a protocol handler. */
+  receiveNohandler?: number;
+}
+
+/** One `clocksource<N>` of /sys/devices/system/clocksource/. */
+export interface ClockSourceCounters {
+  /** N. */
+  device: string;
+  /** `available_clocksource`. */
+  available: string[];
+  /** `current_clocksource`. */
+  current?: string;
+}
+
+/** The wall clock, the local time zone and the clock sources. */
+export interface TimeCounters {
+  /** CLOCK_REALTIME, seconds since the Unix epoch. */
+  seconds: number;
+  /** The local zone's abbreviation ("UTC", "CEST"). */
+  zone?: string;
+  /** Its offset east of UTC, in seconds. */
+  zoneOffsetSeconds?: number;
+  clockSources: ClockSourceCounters[];
+}
+
+/** adjtimex(2), asked only, in base units. */
+export interface TimexCounters {
+  /** adjtimex did not answer TIME_ERROR. */
+  synchronised: boolean;
+  offsetSeconds: number;
+  frequencyAdjustmentRatio: number;
+  maxErrorSeconds: number;
+  estimatedErrorSeconds: number;
+  /** The STA_* bits. */
+  status: number;
+  loopTimeConstant: number;
+  tickSeconds: number;
+  ppsFrequencyHertz: number;
+  ppsJitterSeconds: number;
+  ppsShiftSeconds: number;
+  ppsStabilityHertz: number;
+  ppsJitterCount: number;
+  ppsCalibrationCount: number;
+  ppsErrorCount: number;
+  ppsStabilityExceededCount: number;
+  taiOffsetSeconds: number;
+}
+
+/** os-release: each key's value as the shell reads it; absent without the key. */
+export interface OsCounters {
+  buildId?: string;
+  id?: string;
+  idLike?: string;
+  imageId?: string;
+  imageVersion?: string;
+  name?: string;
+  prettyName?: string;
+  variant?: string;
+  variantId?: string;
+  version?: string;
+  versionCodename?: string;
+  versionId?: string;
+  /** VERSION_ID's leading number ("22.04" is 22.04). */
+  versionNumber?: number;
+}
+
+/** SELinux: 1 enforcing, 0 permissive, -1 disabled. */
+export interface SelinuxCounters {
+  enabled: boolean;
+  configMode?: number;
+  currentMode?: number;
 }
 
 /** uname(2), the uptime and the wall clock. */

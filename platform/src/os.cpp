@@ -3,8 +3,11 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <limits.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -218,6 +221,84 @@ int LiveOs::sysinfo(struct sysinfo* info) const { return ::sysinfo(info); }
 
 int LiveOs::clock_gettime(clockid_t clock, struct timespec* ts) const {
   return ::clock_gettime(clock, ts);
+}
+
+int LiveOs::adjtimex(struct timex* buf) const {
+  buf->modes = 0;
+  return ::adjtimex(buf);
+}
+
+struct tm* LiveOs::localtime_r(const time_t* time, struct tm* out) const {
+  return ::localtime_r(time, out);
+}
+
+bool LiveOs::netlink_dump(int type, std::string& out) const {
+  out.clear();
+  int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+  if (fd < 0) return false;
+  struct {
+    struct nlmsghdr header;
+    struct ifinfomsg info;
+  } request{};
+  request.header.nlmsg_len = sizeof request;
+  request.header.nlmsg_type = static_cast<__u16>(type);
+  request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  request.header.nlmsg_seq = 1;
+  request.info.ifi_family = AF_UNSPEC;
+  struct sockaddr_nl kernel {};
+  kernel.nl_family = AF_NETLINK;
+  auto fail = [fd]() {
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    return false;
+  };
+  ssize_t sent;
+  do {
+    sent = ::sendto(fd, &request, sizeof request, 0, reinterpret_cast<struct sockaddr*>(&kernel),
+                    sizeof kernel);
+  } while (sent < 0 && errno == EINTR);
+  if (sent != static_cast<ssize_t>(sizeof request)) return fail();
+  // The kernel fills each answer up to 32 KiB; a larger buffer never
+  // truncates one, and MSG_TRUNC tells if it would have.
+  constexpr std::size_t kChunk = 64 * 1024;
+  for (;;) {
+    std::size_t start = out.size();
+    out.resize(start + kChunk);
+    ssize_t n;
+    do {
+      n = ::recv(fd, out.data() + start, kChunk, MSG_TRUNC);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return fail();
+    if (static_cast<std::size_t>(n) > kChunk) {
+      errno = EMSGSIZE;
+      return fail();
+    }
+    out.resize(start + static_cast<std::size_t>(n));
+    if (n == 0) {
+      errno = EPROTO;
+      return fail();
+    }
+    // Look through the answer for the end of the dump or an error.
+    std::size_t at = start;
+    while (at + sizeof(struct nlmsghdr) <= out.size()) {
+      struct nlmsghdr h;
+      std::memcpy(&h, out.data() + at, sizeof h);
+      if (h.nlmsg_len < sizeof h || h.nlmsg_len > out.size() - at) break;
+      if (h.nlmsg_type == NLMSG_ERROR) {
+        struct nlmsgerr e {};
+        if (h.nlmsg_len >= NLMSG_LENGTH(sizeof e)) std::memcpy(&e, out.data() + at + sizeof h, sizeof e);
+        errno = e.error < 0 ? -e.error : EPROTO;
+        out.clear();
+        return fail();
+      }
+      if (h.nlmsg_type == NLMSG_DONE) {
+        ::close(fd);
+        return true;
+      }
+      at += NLMSG_ALIGN(h.nlmsg_len);
+    }
+  }
 }
 
 int LiveOs::sched_getaffinity(std::size_t size, cpu_set_t* mask) const {

@@ -95,6 +95,10 @@ void parse_stat(std::string_view text, StatFigures& figures) {
   }
   // The line that ended the processor lines is looked at too.
   for (;;) {
+    if (!figures.softirq && line.starts_with("softirq") &&
+        (line.size() == 7 || is_space(line[7]))) {
+      figures.softirq = line;
+    }
     if (std::optional<Counter> counter = counter_of(line); counter && !(figures.*counter->folded)) {
       take_word(line);  // the key itself
       std::string_view piece = take_word(line);
@@ -104,6 +108,18 @@ void parse_stat(std::string_view text, StatFigures& figures) {
     if (text.empty()) break;
     line = take_line(text);
   }
+}
+
+SoftirqCounts parse_softirq_line(std::string_view line) {
+  SoftirqCounts counts;
+  take_word(line);  // "softirq"
+  counts.total = parse_u64(take_word(line));
+  for (std::optional<std::uint64_t>& vector : counts.vectors) {
+    std::string_view piece = take_word(line);
+    if (piece.empty()) break;
+    vector = parse_u64(piece);
+  }
+  return counts;
 }
 
 StatFigures parse_stat(std::string_view text) {

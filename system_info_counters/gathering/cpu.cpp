@@ -36,6 +36,12 @@ CpuCounters read_cpu(const platform::Os& os, const platform::StatFigures& stat,
   c.procsRunning = number(counts.procs_running);
   c.procsBlocked = number(counts.procs_blocked);
   c.bootTime = number(counts.btime);
+  const platform::SoftirqCounts softirqs = stat.softirqs();
+  for (std::size_t i = 0; i < softirqs.vectors.size(); ++i) {
+    if (softirqs.vectors[i]) {
+      c.softirqs.entries.emplace_back(std::string(platform::kSoftirqVectors[i]), number(*softirqs.vectors[i]));
+    }
+  }
   std::optional<platform::LoadAverage> load;
   failures.note("proc/loadavg", platform::read_loadavg(os, load));
   if (load) {

@@ -1,11 +1,13 @@
 // The network group: /proc/net/dev with each interface's state from
-// sys/class/net/<device>/.
+// sys/class/net/<device>/, most of it from one routing-socket dump of every
+// interface where the machine's own kernel files are read.
 #include <algorithm>
 
 #include "counters.h"
 #include "figures.h"
 #include "platform/net_class.h"
 #include "platform/net_dev.h"
+#include "platform/net_link.h"
 
 namespace system_info_counters {
 namespace {
@@ -16,7 +18,7 @@ constexpr double kBytesPerMegabit = 125'000;
 }  // namespace
 
 std::vector<NetworkCounters> read_network(const platform::Os& os, Failures& failures,
-                                          std::span<const std::string> unread) {
+                                          std::span<const std::string> unread, bool dump) {
   std::vector<platform::NetDevCounters> lines;
   failures.note("proc/net/dev", platform::read_net_dev(os, lines));
   std::vector<NetworkCounters> out;
@@ -28,10 +30,28 @@ std::vector<NetworkCounters> read_network(const platform::Os& os, Failures& fail
     failures.note("sys/class/net", platform::Source::unreadable_now());
   }
   std::string text;
+  // The dump answers for all interfaces in one call, where sysfs takes a
+  // score of files each (about three times the time); a dump that fails
+  // (no routing socket in this sandbox) leaves sysfs to answer alone.
+  std::vector<platform::LinkMessage> links;
+  if (dump && !lines.empty() && net.is_open()) {
+    std::string bytes;
+    if (!platform::read_link_dump(os, bytes, links).ok()) links.clear();
+  }
+  auto in_dump = [&](std::string_view device) -> const platform::LinkMessage* {
+    for (const platform::LinkMessage& l : links) {
+      if (l.name == device) return &l;
+    }
+    return nullptr;
+  };
   for (platform::NetDevCounters& c : lines) {
     platform::LinkState link;
+    const platform::LinkMessage* message = in_dump(c.device);
     if (!std::binary_search(unread.begin(), unread.end(), c.device)) {
-      link = platform::read_link_state(os, net, c.device, text);
+      link = message ? platform::link_state_from_dump(os, net, c.device, *message, text)
+                     : platform::read_link_state(os, net, c.device, text);
+    } else if (message) {
+      link.rx_nohandler = message->state.rx_nohandler;  // a counter, not the costly state
     }
     std::optional<double> speed = number(link.speed_mbps);
     if (speed) *speed *= kBytesPerMegabit;
@@ -44,6 +64,24 @@ std::vector<NetworkCounters> read_network(const platform::Os& os, Failures& fail
         .mtu = number(link.mtu),
         .speedBytes = speed,
         .address = std::move(link.address),
+        .speedMbps = link.speed ? std::optional<double>(static_cast<double>(*link.speed)) : std::nullopt,
+        .broadcast = std::move(link.broadcast),
+        .duplex = std::move(link.duplex),
+        .ifalias = std::move(link.ifalias),
+        .addressAssignType = number(link.addr_assign_type),
+        .carrierChanges = number(link.carrier_changes),
+        .carrierUpChanges = number(link.carrier_up_count),
+        .carrierDownChanges = number(link.carrier_down_count),
+        .deviceId = number(link.dev_id),
+        .dormant = number(link.dormant),
+        .flags = number(link.flags),
+        .ifaceId = number(link.ifindex),
+        .ifaceLink = number(link.iflink),
+        .ifaceLinkMode = number(link.link_mode),
+        .nameAssignType = number(link.name_assign_type),
+        .netDevGroup = number(link.netdev_group),
+        .protocolType = number(link.type),
+        .transmitQueueLength = number(link.tx_queue_len),
         .receiveBytes = d(c.receive_bytes),
         .receivePackets = d(c.receive_packets),
         .receiveErrors = d(c.receive_errors),
@@ -60,13 +98,17 @@ std::vector<NetworkCounters> read_network(const platform::Os& os, Failures& fail
         .transmitCollisions = d(c.transmit_collisions),
         .transmitCarrier = d(c.transmit_carrier),
         .transmitCompressed = d(c.transmit_compressed),
+        .receiveNohandler = number(link.rx_nohandler),
     });
   }
   return out;
 }
 
 std::vector<NetworkCounters> read_network(Reading& r) {
-  return read_network(r.os, r.failures, r.options.links_unread);
+  // The dump is of the running kernel: not for a tree of files read under
+  // another root.
+  bool own_root = r.options.root.empty() || r.options.root == "/";
+  return read_network(r.os, r.failures, r.options.links_unread, own_root);
 }
 
 }  // namespace system_info_counters

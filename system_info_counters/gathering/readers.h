@@ -42,8 +42,12 @@ class FilesystemsReading {
   std::optional<platform::SpaceQuestions> asked_;
 };
 // `unread`: interfaces (sorted) whose state in sys/class/net is not read.
+// `dump`: most of the state asked of the routing socket in one dump (the
+// running kernel's: not for a tree under another root), sysfs answering
+// what it lacks and every interface when the dump fails.
 std::vector<NetworkCounters> read_network(const platform::Os& os, Failures& failures,
-                                          std::span<const std::string> unread = {});
+                                          std::span<const std::string> unread = {},
+                                          bool dump = true);
 HostCounters read_host(const platform::Os& os, Failures& failures);
 // `boot_time`: seconds since the epoch, for the start times; `open_fds`, the
 // process's descriptors, counted by the caller before any group is read.

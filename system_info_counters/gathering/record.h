@@ -36,10 +36,20 @@ struct CpuSeconds {
   }
 };
 
+// Figures under the kernel's own names, in the order of its file: a plain
+// object { name: number } in JavaScript. For files of `name value` lines
+// whose names the kernel adds to from release to release.
+struct Entries {
+  std::vector<std::pair<std::string, double>> entries;
+};
+
 struct CpuCounters {
   std::vector<CpuSeconds> cpus;
   std::optional<double> contextSwitches, forks, interrupts, procsRunning, procsBlocked, bootTime;
   std::optional<double> load1, load5, load15;
+  // The softirq line of /proc/stat: the software interrupts serviced since
+  // boot by vector ("hi", "timer", "net_tx", ...), each vector the line has.
+  Entries softirqs;
 
   using CountersRecord = void;
   static constexpr auto fields() {
@@ -54,15 +64,9 @@ struct CpuCounters {
         field("load1", &CpuCounters::load1),
         field("load5", &CpuCounters::load5),
         field("load15", &CpuCounters::load15),
+        field("softirqs", &CpuCounters::softirqs),
     };
   }
-};
-
-// Figures under the kernel's own names, in the order of its file: a plain
-// object { name: number } in JavaScript. For files of `name value` lines
-// whose names the kernel adds to from release to release.
-struct Entries {
-  std::vector<std::pair<std::string, double>> entries;
 };
 
 // Every line of /proc/meminfo under the kernel's name, in the file's order.
@@ -190,10 +194,23 @@ struct NetworkCounters {
   std::optional<bool> carrier;
   std::optional<double> mtu, speedBytes;
   std::optional<std::string> address;
+  // The rest of sys/class/net/<device>/, each absent where the kernel
+  // refuses it: `speed` as written (-1 when the driver does not know),
+  // `broadcast`, `duplex`, `ifalias`, and the numbers of the attributes the
+  // names say (`addr_assign_type`, `carrier_changes`, `carrier_up_count`,
+  // `carrier_down_count`, `dev_id`, `dormant`, `flags`, `ifindex`, `iflink`,
+  // `link_mode`, `name_assign_type`, `netdev_group`, `type`, `tx_queue_len`).
+  std::optional<double> speedMbps;
+  std::optional<std::string> broadcast, duplex, ifalias;
+  std::optional<double> addressAssignType, carrierChanges, carrierUpChanges, carrierDownChanges,
+      deviceId, dormant, flags, ifaceId, ifaceLink, ifaceLinkMode, nameAssignType, netDevGroup,
+      protocolType, transmitQueueLength;
   double receiveBytes = 0, receivePackets = 0, receiveErrors = 0, receiveDropped = 0,
          receiveFifo = 0, receiveFrame = 0, receiveCompressed = 0, receiveMulticast = 0;
   double transmitBytes = 0, transmitPackets = 0, transmitErrors = 0, transmitDropped = 0,
          transmitFifo = 0, transmitCollisions = 0, transmitCarrier = 0, transmitCompressed = 0;
+  // statistics/rx_nohandler: packets dropped for want of a protocol handler.
+  std::optional<double> receiveNohandler;
 
   using CountersRecord = void;
   static constexpr auto fields() {
@@ -206,6 +223,24 @@ struct NetworkCounters {
         field("mtu", &N::mtu),
         field("speedBytes", &N::speedBytes),
         field("address", &N::address),
+        field("speedMbps", &N::speedMbps),
+        field("broadcast", &N::broadcast),
+        field("duplex", &N::duplex),
+        field("ifalias", &N::ifalias),
+        field("addressAssignType", &N::addressAssignType),
+        field("carrierChanges", &N::carrierChanges),
+        field("carrierUpChanges", &N::carrierUpChanges),
+        field("carrierDownChanges", &N::carrierDownChanges),
+        field("deviceId", &N::deviceId),
+        field("dormant", &N::dormant),
+        field("flags", &N::flags),
+        field("ifaceId", &N::ifaceId),
+        field("ifaceLink", &N::ifaceLink),
+        field("ifaceLinkMode", &N::ifaceLinkMode),
+        field("nameAssignType", &N::nameAssignType),
+        field("netDevGroup", &N::netDevGroup),
+        field("protocolType", &N::protocolType),
+        field("transmitQueueLength", &N::transmitQueueLength),
         field("receiveBytes", &N::receiveBytes),
         field("receivePackets", &N::receivePackets),
         field("receiveErrors", &N::receiveErrors),
@@ -222,6 +257,7 @@ struct NetworkCounters {
         field("transmitCollisions", &N::transmitCollisions),
         field("transmitCarrier", &N::transmitCarrier),
         field("transmitCompressed", &N::transmitCompressed),
+        field("receiveNohandler", &N::receiveNohandler),
     };
   }
 };

@@ -149,6 +149,7 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     n.carrier.reset();
     n.mtu.reset();
     n.speedBytes.reset();
+    n.speedMbps.reset();
     n.address.reset();
   };
   auto forget_udev = [](sc::DiskCounters& d) { d.model = d.path = d.revision = d.serial = d.wwn = std::nullopt; };
@@ -157,6 +158,7 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     c.cpu->cpus.clear();
     c.cpu->contextSwitches = c.cpu->forks = c.cpu->interrupts = std::nullopt;
     c.cpu->procsRunning = c.cpu->procsBlocked = c.cpu->bootTime = std::nullopt;
+    c.cpu->softirqs.entries.clear();
     // The process's start time counts from the boot time of a second
     // reading, which succeeds.
     failed("cpu", "/proc/stat");
@@ -249,8 +251,17 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
       n.mtu.reset();
     } else if (attribute == "speed") {
       n.speedBytes.reset();
+      n.speedMbps.reset();
     } else if (attribute == "address") {
       n.address.reset();
+    } else if (attribute == "broadcast" || attribute == "duplex" || attribute == "ifalias" ||
+               attribute == "addr_assign_type" || attribute == "carrier_changes" ||
+               attribute == "carrier_up_count" || attribute == "carrier_down_count" ||
+               attribute == "dev_id" || attribute == "dormant" || attribute == "flags" ||
+               attribute == "ifindex" || attribute == "iflink" || attribute == "link_mode" ||
+               attribute == "name_assign_type" || attribute == "netdev_group" || attribute == "type" ||
+               attribute == "tx_queue_len" || attribute == "statistics/rx_nohandler") {
+      // The fixture has none of these: absent either way.
     } else {
       return false;
     }
@@ -260,9 +271,29 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
   } else if (event == "read proc/uptime") {
     c.host->uptimeSeconds.reset();
     failed("host", "/proc/uptime");
-  } else if (event == "call clock_gettime") {
+  } else if (event == "call clock_gettime" && nth == 1) {
     c.host->time = 0;
     failed("host", "clock_gettime");
+  } else if (event == "call clock_gettime") {  // the time group's, after the host's
+    c.time->seconds = 0;
+    c.time->zone.reset();
+    c.time->zoneOffsetSeconds.reset();
+    failed("time", "clock_gettime");
+  } else if (event == "call localtime_r") {
+    c.time->zone.reset();
+    c.time->zoneOffsetSeconds.reset();
+    failed("time", "localtime_r");
+  } else if (event == "open sys/devices/system/clocksource") {
+    failed("time", "/sys/devices/system/clocksource");
+  } else if (event == "call adjtimex") {
+    c.timex->reset();
+    failed("timex", "adjtimex");
+  } else if (event == "read etc/os-release" || event == "read sys/fs/selinux/enforce" ||
+             event == "call netlink_dump") {
+    // No os-release (the fallback answers ENOENT as this one did), no
+    // SELinux, and sysfs answers for the routing socket: as clean.
+  } else if (event == "read usr/lib/os-release") {
+    failed("os", "/etc/os-release");
   } else if (event == "read proc/self/stat") {
     p.cpuUserSeconds = p.cpuSystemSeconds = p.residentBytes = p.virtualBytes = p.threads = std::nullopt;
     p.startTime.reset();

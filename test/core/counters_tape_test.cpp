@@ -56,10 +56,14 @@ TEST(CountersTape, EveryKindOfMember) {
                               1, 0,           // cgroup: present, and null
                               0, 0,           // filesystems, disks: absent
                               1, 2};          // network: present, two interfaces
-  // eth0: up, carrier false, mtu, no speed, the 16 counters.
+  // eth0: up, carrier false, mtu, no speed either way, none of the 14
+  // other attributes, the 16 counters, no rx_nohandler.
   auto interface = [&](double up, double carrier, double mtu, double received) {
-    for (double v : {up, carrier, mtu, nan, received}) want.push_back(v);
+    for (double v : {up, carrier, mtu, nan, nan}) want.push_back(v);
+    for (int i = 0; i < 14; ++i) want.push_back(nan);
+    want.push_back(received);
     for (int i = 1; i < 16; ++i) want.push_back(0);
+    want.push_back(nan);
   };
   interface(1, 0, 1500, 7);
   interface(nan, nan, nan, 0);  // lo: no state known, so not "down" either
@@ -78,8 +82,10 @@ TEST(CountersTape, EveryKindOfMember) {
   want.push_back(0);  // failures: none
   for (std::size_t i = 0; i < sc::kGroupCount; ++i) want.push_back(nan);  // durations: no group timed
   expect_numbers(t.numbers, want);
-  EXPECT_EQ(texts(t), (std::vector<std::string>{"MemTotal", "HugePages_Total", "eth0", "up",
-                                                "<null>", "lo", "<null>", "<null>"}));
+  // Each interface: device, operstate, address, broadcast, duplex, ifalias.
+  EXPECT_EQ(texts(t), (std::vector<std::string>{"MemTotal", "HugePages_Total", "eth0", "up", "<null>",
+                                                "<null>", "<null>", "<null>", "lo", "<null>", "<null>",
+                                                "<null>", "<null>", "<null>"}));
 }
 
 TEST(CountersTape, TheLayoutNamesEveryFieldInOrder) {

@@ -135,4 +135,47 @@ TEST(ParseStat, EveryCounterOfAKernelFile) {
   EXPECT_FALSE(near.ctxt || near.intr || near.processes);
 }
 
+// The softirq line: its total and one count per vector, in the kernel's
+// order; a vector an older kernel lacks is absent.
+TEST(ParseStat, SoftirqLine) {
+  using u64 = std::optional<std::uint64_t>;
+  using Vectors = std::array<u64, 10>;
+  const u64 no;
+  struct Case {
+    const char* what;
+    std::string text;
+    bool has_line;
+    u64 total;
+    Vectors vectors;
+  };
+  const Case cases[] = {
+      {"every vector", "cpu  1 2 3 4\nsoftirq 55 0 1 2 3 4 5 6 7 8 19\n", true, 55,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 19}},
+      {"a kernel with fewer vectors", "cpu  1 2 3 4\nctxt 1\nsoftirq 9 4 5\n", true, 9,
+       {4, 5, no, no, no, no, no, no, no, no}},
+      {"pieces after the eleventh ignored",
+       "cpu  1\nsoftirq 1 1 1 1 1 1 1 1 1 1 1 99\n", true, 1, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {"a piece that is no number", "cpu  1\nsoftirq 10 1 -2 3\n", true, 10,
+       {1, no, 3, no, no, no, no, no, no, no}},
+      {"the first line counts", "cpu  1\nsoftirq 1 2\nsoftirq 3 4\n", true, 1,
+       {2, no, no, no, no, no, no, no, no, no}},
+      {"no such line", "cpu  1\nsoftirqs 1 2\nintr 3\n", false, no, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::StatFigures f = platform::parse_stat(c.text);
+    EXPECT_EQ(f.softirq.has_value(), c.has_line);
+    platform::SoftirqCounts counts = f.softirqs();
+    EXPECT_EQ(counts.total, c.total);
+    EXPECT_EQ(counts.vectors, c.vectors);
+  }
+  // A kernel's file from a desktop: the figures the file says.
+  platform::StatFigures desktop = platform::parse_stat(
+      "cpu  1 2 3 4 5 6 7 0 0 0\nintr 1 2\nctxt 3\nbtime 4\nprocesses 5\nprocs_running 1\n"
+      "procs_blocked 0\nsoftirq 183433 0 21755 12 39 1137 231 21459 2263 6 136531\n");
+  EXPECT_EQ(desktop.softirqs().total, 183433u);
+  EXPECT_EQ(desktop.softirqs().vectors[platform::kSoftirqVectors.size() - 1], 136531u);
+  EXPECT_EQ(platform::kSoftirqVectors[3], "net_rx");
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 // /proc/stat: the aggregate line only at the very start, no more processor
 // lines than lines, each a "cpu" line of the text, and each counter only
 // from a line that names it. The strict counts are the digits of their
-// words, or absent: no parsed number differs from what the text holds.
+// words, or absent: no parsed number differs from what the text holds. The
+// softirq line is a line of the text named "softirq", its counts the
+// digits of its words.
 #include "fuzz.h"
 #include "platform/stat.h"
 
@@ -54,4 +56,18 @@ void fuzz::one_input(std::string_view input) {
   check(named(s.btime, "btime") && named(s.intr, "intr") && named(s.ctxt, "ctxt") &&
         named(s.processes, "processes") && named(s.procs_running, "procs_running") &&
         named(s.procs_blocked, "procs_blocked"));
+  if (s.softirq) {
+    check(inside(*s.softirq, input) && s.softirq->starts_with("softirq"));
+    check(s.softirq->find('\n') == std::string_view::npos);
+    std::string_view words[12];
+    std::size_t n = words_of(*s.softirq, words);
+    check(words[0] == "softirq");
+    platform::SoftirqCounts c = s.softirqs();
+    check(c.total == (n > 1 ? digits_of(words[1]) : std::nullopt));
+    for (std::size_t i = 0; i < c.vectors.size(); ++i) {
+      check(c.vectors[i] == (i + 2 < n ? digits_of(words[i + 2]) : std::nullopt));
+    }
+  } else {
+    check(!input.starts_with("softirq ") && input.find("\nsoftirq ") == std::string_view::npos);
+  }
 }

@@ -18,10 +18,10 @@ const { unlessEmulated, EMULATOR_PROC_SELF } = require('./helpers.js');
 const { parseExposition } = require('./exposition.js');
 
 const ENTRY = path.resolve(__dirname, '../../lib/counters/index.js');
-const GROUPS = [
-  'cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process',
-  'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile',
-];
+// The groups read by default, in record order: the first eight, then those
+// of the groups table's later rows (the native layout names them).
+const { NAMES, DEFAULTS } = require('../../lib/counters/groups.js');
+const GROUPS = [...DEFAULTS];
 const HZ = 100;
 
 const read = (file) => fs.readFileSync(file, 'utf8');
@@ -118,7 +118,9 @@ test('groups: every one but the process table by default, in record order, and e
   for (const seconds of Object.values(some.durations)) assert.ok(seconds >= 0 && seconds < 60, String(seconds));
   assert.deepEqual(some.failures, []);
   assert.deepEqual(readCounters([]), { failures: [], durations: {} });
-  const valid = 'cpu, memory, cgroup, filesystems, disks, network, host, process, processes, edac, mdadm, nvme, infiniband, bonding, textfile';
+  assert.deepEqual(GROUPS.slice(0, 8), ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process']);
+  assert.deepEqual(NAMES.filter((g) => !GROUPS.includes(g)), ['processes']);
+  const valid = NAMES.join(', ');
   assert.throws(() => readCounters(['cpu', 'disk']), {
     name: 'TypeError',
     code: 'ERR_INVALID_ARG_VALUE',

@@ -175,6 +175,12 @@ function sampleRecord() {
       uptimeSeconds: 54.5,
       time: 1_700_000_055.5,
     },
+    time: {
+      seconds: 1_700_000_055.5,
+      zone: 'CET',
+      zoneOffsetSeconds: 3600,
+      clockSources: [{ device: '0', available: ['tsc', 'hpet'], current: 'tsc' }],
+    },
     process: {
       pid: 61,
       cpuUserSeconds: 62.25,

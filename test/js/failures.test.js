@@ -166,7 +166,7 @@ const held = [];
 for (;;) {
   try { held.push(fs.openSync('/dev/null', 'r')); } catch (err) { if (err.code !== 'EMFILE') throw err; break; }
 }
-const record = readCounters(['cpu', 'memory', 'disks', 'network', 'host', 'process']);
+const record = readCounters(['cpu', 'memory', 'disks', 'network', 'host', 'process', 'time']);
 for (const fd of held) fs.closeSync(fd);
 process.stdout.write(JSON.stringify({ failures: record.failures, text: prometheus.render(record) }));
 `;
@@ -176,15 +176,16 @@ test('descriptors exhausted: every file read is named EMFILE and its collectors 
   assert.equal(run.status, 0, run.stderr);
   const { failures, text } = JSON.parse(run.stdout);
   const named = failures.map((f) => `${f.group} ${f.code} ${f.path}`);
-  for (const expected of ['cpu EMFILE /proc/stat', 'cpu EMFILE /proc/loadavg', 'memory EMFILE /proc/meminfo', 'disks EMFILE /proc/diskstats', 'network EMFILE /proc/net/dev', 'host EMFILE /proc/uptime', 'process EMFILE /proc/self/stat']) {
+  for (const expected of ['cpu EMFILE /proc/stat', 'cpu EMFILE /proc/loadavg', 'memory EMFILE /proc/meminfo', 'disks EMFILE /proc/diskstats', 'network EMFILE /proc/net/dev', 'host EMFILE /proc/uptime', 'process EMFILE /proc/self/stat', 'time EMFILE /sys/devices/system/clocksource']) {
     assert.ok(named.includes(expected), `${expected} in ${named.join(', ')}`);
   }
   const { families } = parseExposition(text);
   const c = collectors(families);
-  for (const name of ['cpu', 'stat', 'loadavg', 'meminfo', 'diskstats', 'netdev', 'netclass', 'process']) assert.equal(c[name], 0, name);
-  // The system calls need no descriptor.
-  assert.equal(c.time, 1);
+  for (const name of ['cpu', 'stat', 'loadavg', 'meminfo', 'diskstats', 'netdev', 'netclass', 'process', 'time']) assert.equal(c[name], 0, name);
+  // The system calls need no descriptor: uname answers, and the time group's
+  // clock and zone are read though its clock sources are not.
   assert.equal(c.uname, 1);
+  assert.ok(!named.some((n) => /clock_gettime|localtime_r/.test(n)), named.join(', '));
   assert.equal(families.has('node_uname_info'), true);
   assert.equal(families.has('node_cpu_seconds_total'), false);
 });

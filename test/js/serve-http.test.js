@@ -217,11 +217,10 @@ test('a collect[] choice reads only the groups its collectors need', () => {
     [['container', 'process'], ['cgroup', 'process']],
     [['filesystem'], ['filesystems']],
     [['bonding', 'edac', 'textfile'], ['edac', 'bonding', 'textfile']],
+    [['time', 'timex', 'os', 'selinux'], ['time', 'timex', 'os', 'selinux']],
   ];
   for (const [names, groups] of cases) assert.deepEqual(groupsOf(all.choose(names).read()), groups, names.join());
-  assert.deepEqual(groupsOf(all.read()), [
-    'cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process',
-    'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile',
-  ]);
+  // The whole scrape: every group read by default, each written by a collector.
+  assert.deepEqual(groupsOf(all.read()), require('../../lib/counters/groups.js').DEFAULTS);
   assert.throws(() => all.choose(['nope']), { name: 'TypeError', code: 'ERR_INVALID_ARG_VALUE', message: 'missing collector: nope' });
 });

@@ -66,6 +66,9 @@ class FakeOs : public platform::Os {
   std::function<std::optional<platform::ProgramRun>(std::string_view,
                                                     std::span<const std::string_view>)>
       run_program_fn;
+  std::function<int(struct timex*)> adjtimex_fn;
+  std::function<struct tm*(const time_t*, struct tm*)> localtime_r_fn;
+  std::function<bool(int, std::string&)> netlink_dump_fn;
 
   // Fault injection. Every file read (by path, however it was opened),
   // directory open and listing, and system call is logged in `events`, in
@@ -225,6 +228,24 @@ class FakeOs : public platform::Os {
       return std::nullopt;
     }
     return run_program_fn(program, args);
+  }
+  int adjtimex(struct timex* buf) const override {
+    if (injected("call", "adjtimex")) return -1;
+    if (!adjtimex_fn) return unset("adjtimex");
+    return adjtimex_fn(buf);
+  }
+  struct tm* localtime_r(const time_t* time, struct tm* out) const override {
+    if (injected("call", "localtime_r")) return nullptr;
+    if (!localtime_r_fn) {
+      unset("localtime_r");
+      return nullptr;
+    }
+    return localtime_r_fn(time, out);
+  }
+  bool netlink_dump(int type, std::string& out) const override {
+    if (injected("call", "netlink_dump")) return false;
+    if (!netlink_dump_fn) return unset("netlink_dump") == 0;
+    return netlink_dump_fn(type, out);
   }
   Memos& memos() const override { return memos_; }
 

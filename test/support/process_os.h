@@ -1,5 +1,6 @@
 // A fake seam for fixture trees of processes: 100 clock ticks a second,
-// 4 KiB pages, and a wall clock the test sets.
+// 4 KiB pages, a wall clock the test sets in UTC, and a kernel clock whose
+// adjustment is quiet (synchronised, no offset).
 #pragma once
 
 #include <time.h>
@@ -23,6 +24,19 @@ class ProcessOs : public FakeOs {
       if (clock != CLOCK_REALTIME) return -1;
       *ts = {wall_seconds, 0};
       return 0;
+    };
+    localtime_r_fn = [](const time_t* t, struct tm* out) {
+      gmtime_r(t, out);
+      out->tm_gmtoff = 0;
+      out->tm_zone = "UTC";
+      return out;
+    };
+    adjtimex_fn = [](struct timex* t) {
+      *t = {};
+      t->status = STA_PLL;
+      t->tick = 10000;
+      t->maxerror = 16000;
+      return TIME_OK;
     };
   }
 

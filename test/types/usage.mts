@@ -36,6 +36,7 @@ import * as promised from 'system_info_node/promises';
 import counters, { readCounters } from 'system_info_node/counters';
 import type {
   CgroupCounters,
+  ClockSourceCounters,
   CounterDurations,
   CounterFailure,
   CounterGroup,
@@ -47,6 +48,7 @@ import type {
   HostCounters,
   MemoryCounters,
   NetworkCounters,
+  OsCounters,
   ProcessCounters,
   ProcessEntry,
   EdacCounters,
@@ -58,6 +60,9 @@ import type {
   BondingCounters,
   TextfileCounters,
   TextFileCounters,
+  SelinuxCounters,
+  TimeCounters,
+  TimexCounters,
 } from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
@@ -188,6 +193,7 @@ const groups: CounterGroup[] = [
   'cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes',
   'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile',
 ];
+const groups: CounterGroup[] = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes', 'time', 'timex', 'os', 'selinux'];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
   root: '/host', unaskedMounts: ['/proc'], unreadInterfaces: ['lo'], undescribedDevices: ['loop0'], textfileDirectory: '/var/lib/node_exporter',
@@ -205,6 +211,10 @@ const countersUsed: Every<Counters> = {
   processes: record.processes,
   edac: record.edac, mdadm: record.mdadm, nvme: record.nvme, infiniband: record.infiniband,
   bonding: record.bonding, textfile: record.textfile,
+  time: record.time,
+  timex: record.timex,
+  os: record.os,
+  selinux: record.selinux,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -217,6 +227,7 @@ const durationsUsed: Every<CounterDurations> = {
   host: record.durations.host, process: record.durations.process, processes: record.durations.processes?.toFixed(6),
   edac: record.durations.edac, mdadm: record.durations.mdadm, nvme: record.durations.nvme,
   infiniband: record.durations.infiniband, bonding: record.durations.bonding, textfile: record.durations.textfile,
+  time: record.durations.time, timex: record.durations.timex, os: record.durations.os, selinux: record.durations.selinux,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -234,6 +245,7 @@ const cpuSecondsUsed: Every<CpuSeconds> | null =
       };
 const cpuCountersUsed: Every<CpuCounters> = {
   cpus: cpuCounters.cpus.length,
+  softirqs: cpuCounters.softirqs?.net_rx,
   contextSwitches: cpuCounters.contextSwitches ?? 0,
   forks: cpuCounters.forks, interrupts: cpuCounters.interrupts,
   procsRunning: cpuCounters.procsRunning, procsBlocked: cpuCounters.procsBlocked,
@@ -293,6 +305,13 @@ const networkCountersUsed: Every<NetworkCounters> | null =
     : {
         device: link.device, up: link.up satisfies boolean | undefined, operState: link.operState, carrier: link.carrier,
         mtu: link.mtu, speedBytes: link.speedBytes, address: link.address?.toUpperCase(),
+        speedMbps: link.speedMbps, broadcast: link.broadcast, duplex: link.duplex, ifalias: link.ifalias,
+        addressAssignType: link.addressAssignType, carrierChanges: link.carrierChanges,
+        carrierUpChanges: link.carrierUpChanges, carrierDownChanges: link.carrierDownChanges,
+        deviceId: link.deviceId, dormant: link.dormant, flags: link.flags, ifaceId: link.ifaceId,
+        ifaceLink: link.ifaceLink, ifaceLinkMode: link.ifaceLinkMode, nameAssignType: link.nameAssignType,
+        netDevGroup: link.netDevGroup, protocolType: link.protocolType,
+        transmitQueueLength: link.transmitQueueLength, receiveNohandler: link.receiveNohandler,
         receiveBytes: link.receiveBytes, receivePackets: link.receivePackets, receiveErrors: link.receiveErrors,
         receiveDropped: link.receiveDropped, receiveFifo: link.receiveFifo, receiveFrame: link.receiveFrame,
         receiveCompressed: link.receiveCompressed, receiveMulticast: link.receiveMulticast,
@@ -301,6 +320,40 @@ const networkCountersUsed: Every<NetworkCounters> | null =
         transmitFifo: link.transmitFifo, transmitCollisions: link.transmitCollisions,
         transmitCarrier: link.transmitCarrier, transmitCompressed: link.transmitCompressed,
       };
+const timeCounters: TimeCounters = readCounters(['time']).time!;
+const clockSource: ClockSourceCounters | undefined = timeCounters.clockSources[0];
+const timeCountersUsed: Every<TimeCounters> = {
+  seconds: timeCounters.seconds, zone: timeCounters.zone?.toLowerCase(), zoneOffsetSeconds: timeCounters.zoneOffsetSeconds,
+  clockSources: timeCounters.clockSources.length,
+};
+const clockSourceUsed: Every<ClockSourceCounters> | null =
+  clockSource === undefined ? null : { device: clockSource.device, available: clockSource.available.join(' '), current: clockSource.current };
+const timex: TimexCounters | null = readCounters(['timex']).timex!;
+const timexUsed: Every<TimexCounters> | null =
+  timex === null
+    ? null
+    : {
+        synchronised: timex.synchronised satisfies boolean, offsetSeconds: timex.offsetSeconds,
+        frequencyAdjustmentRatio: timex.frequencyAdjustmentRatio, maxErrorSeconds: timex.maxErrorSeconds,
+        estimatedErrorSeconds: timex.estimatedErrorSeconds, status: timex.status, loopTimeConstant: timex.loopTimeConstant,
+        tickSeconds: timex.tickSeconds, ppsFrequencyHertz: timex.ppsFrequencyHertz, ppsJitterSeconds: timex.ppsJitterSeconds,
+        ppsShiftSeconds: timex.ppsShiftSeconds, ppsStabilityHertz: timex.ppsStabilityHertz, ppsJitterCount: timex.ppsJitterCount,
+        ppsCalibrationCount: timex.ppsCalibrationCount, ppsErrorCount: timex.ppsErrorCount,
+        ppsStabilityExceededCount: timex.ppsStabilityExceededCount, taiOffsetSeconds: timex.taiOffsetSeconds,
+      };
+const osRelease: OsCounters | null = readCounters(['os']).os!;
+const osUsed: Every<OsCounters> | null =
+  osRelease === null
+    ? null
+    : {
+        buildId: osRelease.buildId, id: osRelease.id, idLike: osRelease.idLike, imageId: osRelease.imageId,
+        imageVersion: osRelease.imageVersion, name: osRelease.name, prettyName: osRelease.prettyName,
+        variant: osRelease.variant, variantId: osRelease.variantId, version: osRelease.version,
+        versionCodename: osRelease.versionCodename, versionId: osRelease.versionId, versionNumber: osRelease.versionNumber,
+      };
+const selinux: SelinuxCounters = readCounters(['selinux']).selinux!;
+const selinuxUsed: Every<SelinuxCounters> = { enabled: selinux.enabled, configMode: selinux.configMode, currentMode: selinux.currentMode };
+const softirqs: number | undefined = readCounters(['cpu']).cpu.softirqs?.timer;
 const hostCounters: HostCounters = readCounters(['host']).host!;
 const hostCountersUsed: Every<HostCounters> = {
   sysname: hostCounters.sysname, nodename: hostCounters.nodename, release: hostCounters.release,
@@ -406,6 +459,12 @@ export const used = [
   diskCountersUsed,
   networkCountersUsed,
   hostCountersUsed,
+  timeCountersUsed,
+  clockSourceUsed,
+  timexUsed,
+  osUsed,
+  selinuxUsed,
+  softirqs,
   processCountersUsed,
   processEntryUsed,
   exportsUsed,
@@ -433,6 +492,8 @@ const prometheusOptions = {
   diskDevicesExclude: prometheus.defaultExclusions.diskDevicesExclude,
   netDevicesExclude: /^lo$/,
   netClassDevicesExclude: null,
+  netClassIgnoreInvalidSpeed: true,
+  statSoftirq: true,
   filesystemTimeout: 500,
   synchronous: false,
   collect: ['cpu', 'network'],

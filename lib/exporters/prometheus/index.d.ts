@@ -14,8 +14,12 @@ export interface PrometheusOptions {
   diskDevicesExclude?: RegExp | null;
   /** Interfaces left out of the /proc/net/dev families; /^lo$/ by default. null: none. */
   netDevicesExclude?: RegExp | null;
-  /** Interfaces left out of node_network_up, _info, _mtu_bytes, _speed_bytes, _carrier; none by default. */
+  /** Interfaces left out of the netclass families (node_network_up, _info, _flags, ...); none by default. */
   netClassDevicesExclude?: RegExp | null;
+  /** --collector.netclass.ignore-invalid-speed: no node_network_speed_bytes for a speed of -1; false by default. */
+  netClassIgnoreInvalidSpeed?: boolean;
+  /** --collector.stat.softirq: write node_softirqs_total; false by default. */
+  statSoftirq?: boolean;
   /** Milliseconds to wait for a network file system; 1000 by default. */
   filesystemTimeout?: number;
   /**

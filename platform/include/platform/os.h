@@ -13,6 +13,7 @@
 #include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
+#include <sys/timex.h>
 #include <sys/types.h>
 #include <sys/utsname.h>
 #include <time.h>
@@ -165,6 +166,19 @@ class Os {
   // output exceeds 64 MiB (read to its end and dropped) or cannot be read.
   virtual std::optional<ProgramRun> run_program(std::string_view program,
                                                 std::span<const std::string_view> args) const = 0;
+  // The kernel clock's adjustment state, as adjtimex(2) with `modes` 0 (a
+  // question only: nothing is set). Returns the clock state (TIME_OK ...
+  // TIME_ERROR) or -1.
+  virtual int adjtimex(struct timex* buf) const = 0;
+  // The local time of `time`, as localtime_r(3): the zone as TZ or
+  // etc/localtime of the process's own file system says (not the root's).
+  virtual struct tm* localtime_r(const time_t* time, struct tm* out) const = 0;
+  // A dump of the routing socket (NETLINK_ROUTE): a request of `type`
+  // (RTM_GETLINK ...) for every object, its answers' bytes, every message
+  // up to NLMSG_DONE, into `out` (replaced, capacity reused). False, with
+  // errno, when the socket cannot be had, the request is not sent, an
+  // answer cannot be read or the kernel answers with an error.
+  virtual bool netlink_dump(int type, std::string& out) const = 0;
 
   // Figures looked up once per seam and kept: for the live seam, once per
   // process.
@@ -213,6 +227,9 @@ class LiveOs final : public Os {
   int dlclose(void* handle) const override;
   std::optional<ProgramRun> run_program(std::string_view program,
                                         std::span<const std::string_view> args) const override;
+  int adjtimex(struct timex* buf) const override;
+  struct tm* localtime_r(const time_t* time, struct tm* out) const override;
+  bool netlink_dump(int type, std::string& out) const override;
   Memos& memos() const override { return memos_; }
 
   const std::string& root() const { return root_; }

@@ -2,6 +2,7 @@
 // and the boot time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,6 +68,21 @@ struct StatCounts {
   std::optional<std::uint64_t> procs_blocked;  // "procs_blocked": waiting for I/O now
 };
 
+// The "softirq" line: the total of the software interrupts serviced since
+// boot, then one count per vector, in the kernel's order of vectors.
+inline constexpr std::array<std::string_view, 10> kSoftirqVectors = {
+    "hi", "timer", "net_tx", "net_rx", "block", "block_iopoll", "tasklet", "sched", "hrtimer", "rcu"};
+struct SoftirqCounts {
+  std::optional<std::uint64_t> total;
+  // By kSoftirqVectors; a vector the line lacks (an older kernel) is absent.
+  std::array<std::optional<std::uint64_t>, kSoftirqVectors.size()> vectors;
+};
+
+// Parses a "softirq" line, each piece an unsigned decimal within 64 bits
+// (one leading '+' allowed), else absent; pieces after the eleventh are
+// ignored.
+SoftirqCounts parse_softirq_line(std::string_view line);
+
 // What one reading of /proc/stat gives. The counts it inherits are the
 // keyed lines folded: each the first blank-separated piece after the key,
 // folded as decimal digits (0 when there is none); the first line of each
@@ -86,6 +102,12 @@ struct StatFigures : StatCounts {
   // leading '+' allowed), else absent, so that "ctxt -1" or a btime of 25
   // digits gives no figure rather than a wrapped one.
   StatCounts checked;
+  // The "softirq" line, a view into the text parsed (nothing without one),
+  // parsed when asked for.
+  std::optional<std::string_view> softirq;
+  SoftirqCounts softirqs() const {
+    return softirq ? parse_softirq_line(*softirq) : SoftirqCounts{};
+  }
 };
 
 // Parses the text of /proc/stat into `out` (replaced, the processors'

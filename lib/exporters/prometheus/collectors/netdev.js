@@ -1,6 +1,8 @@
 'use strict';
 
-// node_network_*_total: /proc/net/dev, under the netdev collector's names.
+// node_network_*_total: /proc/net/dev, under the netdev collector's names,
+// and rx_nohandler (statistics/ of /sys/class/net, or the routing socket's
+// dump), which /proc/net/dev lacks.
 
 const { DEFAULTS, excludes } = require('../../exclusions.js');
 
@@ -12,6 +14,7 @@ const FAMILIES = [
   ['receive_fifo', 'receiveFifo'],
   ['receive_frame', 'receiveFrame'],
   ['receive_multicast', 'receiveMulticast'],
+  ['receive_nohandler', 'receiveNohandler'],
   ['receive_packets', 'receivePackets'],
   ['transmit_bytes', 'transmitBytes'],
   ['transmit_carrier', 'transmitCarrier'],
@@ -21,7 +24,7 @@ const FAMILIES = [
   ['transmit_errs', 'transmitErrors'],
   ['transmit_fifo', 'transmitFifo'],
   ['transmit_packets', 'transmitPackets'],
-].map(([stat, field]) => [`node_network_${stat}_total`, 'counter', `Network device statistic ${stat} (/proc/net/dev).`, (n) => n[field]]);
+].map(([stat, field]) => [`node_network_${stat}_total`, 'counter', `Network device statistic ${stat}.`, (n) => n[field]]);
 
 module.exports = {
   name: 'netdev',
