@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -148,6 +149,16 @@ Dir LiveOs::open_dir_at(const Dir& dir, std::string_view name) const {
   int fd = open_retrying(dir.fd(), relative, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return {};
   return Dir(fd);
+}
+
+bool LiveOs::real_path(std::string_view path, std::string& out) const {
+  out.clear();
+  char full[PATH_MAX];
+  if (!join(root_, path, full)) return false;
+  char resolved[PATH_MAX];
+  if (::realpath(full, resolved) == nullptr) return false;
+  out = resolved;
+  return true;
 }
 
 bool LiveOs::list_dir(const Dir& dir, std::vector<DirEntry>& out) const {

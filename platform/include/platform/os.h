@@ -122,6 +122,12 @@ class Os {
   // file system gives. False, with `out` empty, when it cannot be read.
   virtual bool list_dir(const Dir& dir, std::vector<DirEntry>& out) const = 0;
 
+  // The canonical absolute path of `path` (relative to the root), every
+  // symbolic link resolved, as realpath(3) gives it, into `out` (replaced).
+  // False, with `out` empty and errno saying why, when it cannot be
+  // resolved. sysfs names a device by where its links lead.
+  virtual bool real_path(std::string_view path, std::string& out) const = 0;
+
   // ---- system calls ----------------------------------------------------
 
   virtual long sysconf(int name) const = 0;
@@ -180,6 +186,7 @@ class LiveOs final : public Os {
   Dir open_dir(std::string_view path) const override;
   Dir open_dir_at(const Dir& dir, std::string_view name) const override;
   bool list_dir(const Dir& dir, std::vector<DirEntry>& out) const override;
+  bool real_path(std::string_view path, std::string& out) const override;
   long sysconf(int name) const override;
   int gethostname(char* name, std::size_t len) const override;
   int uname(struct utsname* buf) const override;
