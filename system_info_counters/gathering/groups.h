@@ -28,6 +28,7 @@
 
 #include "readers.h"
 #include "record.h"
+#include "sensors.h"
 
 namespace system_info_counters {
 
@@ -46,7 +47,12 @@ inline constexpr std::size_t kJobs = 4;
   X(network, std::vector<NetworkCounters>, Job::network, on)    \
   X(host, HostCounters, Job::network, on)                       \
   X(process, ProcessCounters, Job::caller, on)                  \
-  X(processes, std::vector<ProcessEntry>, Job::caller, off)
+  X(processes, std::vector<ProcessEntry>, Job::caller, off)    \
+  X(hwmon, std::vector<HwmonChipCounters>, Job::storage, on)    \
+  X(thermal_zone, ThermalCounters, Job::storage, on)            \
+  X(cpufreq, std::vector<CpufreqCounters>, Job::storage, on)    \
+  X(powersupplyclass, std::vector<PowerSupplyCounters>, Job::storage, on) \
+  X(schedstat, std::vector<SchedstatCounters>, Job::caller, on)
 
 // ---- what the rows make ---------------------------------------------------
 
