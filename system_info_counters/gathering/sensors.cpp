@@ -19,26 +19,29 @@ void note_unless_absent(Failures& failures, std::string_view path, const platfor
   failures.note(path, source);
 }
 
-// The unit of a sensor file and the factor from the kernel's unit to it
-// (Documentation/hwmon/sysfs-interface.rst). Alarms, faults, beep masks,
-// enables, types and the like are flags or counts, taken as written; the
-// factors are those the node exporter multiplies by, so that its figures
-// and these agree to the last bit.
+// The unit of a sensor file and how a figure in the kernel's unit becomes
+// one in it (Documentation/hwmon/sysfs-interface.rst): multiplied by
+// `factor`, or divided by `divisor` where that is not 0. Alarms, faults,
+// beep masks, enables, types and the like are flags or counts, taken as
+// written. Milli-units are multiplied by 0.001 and micro-units divided by a
+// million, the node exporter's arithmetic, so that its figures and these
+// agree to the last bit (3292 * 0.001 is not 3292 / 1000 in binary).
 struct Unit {
   std::string_view name;
-  double factor;
+  double factor = 1;
+  double divisor = 0;
 };
 
 Unit unit_of(std::string_view type, std::string_view property) {
-  constexpr Unit kNone{"", 1};
+  constexpr Unit kNone{"", 1, 0};
   bool flag = property == "alarm" || property.ends_with("_alarm") || property == "fault" ||
               property == "beep" || property == "enable" || property == "type";
   if (flag) return kNone;
   if (type == "in" || type == "cpu") return {"volts", 0.001};
   if (type == "temp") return {"celsius", 0.001};
   if (type == "curr") return {"amps", 0.001};
-  if (type == "power") return property == "accuracy" ? kNone : Unit{"watt", 1e-6};
-  if (type == "energy") return {"joule", 1e-6};
+  if (type == "power") return property == "accuracy" ? kNone : Unit{"watt", 1, 1e6};
+  if (type == "energy") return {"joule", 1, 1e6};
   if (type == "humidity") return {"ratio", 1e-5};  // milli-percent
   if (type == "update_interval") return {"seconds", 0.001};
   if (type == "fan" && (property == "input" || property == "min" || property == "max" ||
@@ -70,7 +73,9 @@ std::vector<HwmonChipCounters> read_hwmon(Reading& r) {
       } else if (a.value) {
         Unit unit = unit_of(s.type, s.property);
         s.unit = unit.name;
-        s.value = unit.factor == 1 ? *a.value : *a.value * unit.factor;
+        s.value = unit.divisor != 0 ? *a.value / unit.divisor
+                  : unit.factor != 1  ? *a.value * unit.factor
+                                      : *a.value;
       } else {
         continue;  // not a figure
       }

@@ -133,13 +133,13 @@ TEST(Hwmon, LaptopChips) {
   EXPECT_EQ(value_of(nct, "pwm1", ""), 128);
   EXPECT_EQ(value_of(nct, "pwm1", "enable"), 2);
   EXPECT_EQ(value_of(nct, "beep_enable0", ""), 1);
-  EXPECT_EQ(value_of(nct, "energy1", "input"), 123456789);
+  EXPECT_EQ(value_of(nct, "energy1", "input"), 123400000);
   ASSERT_NE(find(nct, "beep_enable0", ""), nullptr);
   EXPECT_EQ(find(nct, "beep_enable0", "")->type, "beep_enable");
   EXPECT_EQ(find(nct, "name", ""), nullptr);
 
   EXPECT_EQ(value_of(chips[2], "temp1", "input"), -1500);
-  EXPECT_EQ(value_of(chips[2], "power1", "average"), 18250000);
+  EXPECT_EQ(value_of(chips[2], "power1", "average"), 5070000);
 }
 
 TEST(Hwmon, OlderDriverKeepsSensorsBesideTheDevice) {

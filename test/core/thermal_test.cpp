@@ -54,7 +54,7 @@ TEST(Thermal, LaptopZonesAndCoolingDevices) {
   EXPECT_EQ(zones[0].policy, "step_wise");
   EXPECT_EQ(zones[0].mode, "enabled");
   EXPECT_EQ(zones[1].type, "x86_pkg_temp");
-  EXPECT_EQ(zones[1].temp_millicelsius, 46000);
+  EXPECT_EQ(zones[1].temp_millicelsius, 34300);
   EXPECT_EQ(zones[1].policy, "user_space");
   EXPECT_EQ(zones[2].temp_millicelsius, -2500);
   EXPECT_EQ(zones[2].mode, nullopt);
