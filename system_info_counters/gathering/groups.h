@@ -28,7 +28,11 @@
 
 #include "readers.h"
 #include "record.h"
-#include "sensors.h"
+#include "cpufreq.h"
+#include "hwmon.h"
+#include "powersupplyclass.h"
+#include "schedstat.h"
+#include "thermal_zone.h"
 
 namespace system_info_counters {
 

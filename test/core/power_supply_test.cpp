@@ -33,7 +33,7 @@ TEST(PowerSupply, BatteryAndMains) {
   test::FakeOs os(test::fixture("laptop-sensors"));
   std::vector<platform::PowerSupply> supplies;
   ASSERT_TRUE(platform::read_power_supplies(os, supplies).ok());
-  ASSERT_EQ(supplies.size(), 2u);
+  ASSERT_EQ(supplies.size(), 3u);
 
   using Numbers = std::vector<std::pair<std::string_view, std::int64_t>>;
   using Texts = std::vector<std::pair<std::string_view, std::string>>;
@@ -60,6 +60,22 @@ TEST(PowerSupply, BatteryAndMains) {
                                       {"status", "Discharging"},
                                       {"technology", "Li-poly"},
                                       {"type", "Battery"}}));
+
+  // A USB port with every figure the class defines; its empty status is
+  // left out.
+  const platform::PowerSupply& usb = supplies[2];
+  EXPECT_EQ(usb.name, "ucsi-source-psy-USBC000:001");
+  auto all = platform::power_supply_number_attributes();
+  ASSERT_EQ(usb.numbers.size(), all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(usb.numbers[i].first, all[i]);
+    EXPECT_EQ(usb.numbers[i].second, static_cast<std::int64_t>(1013 * (i + 1))) << all[i];
+  }
+  EXPECT_EQ(usb.texts, (Texts{{"charge_type", "Fast"},
+                              {"health", "Good"},
+                              {"type", "USB"},
+                              {"usb_type", "[C] PD PD_PPS"},
+                              {"scope", "Device"}}));
 }
 
 TEST(PowerSupply, UnreadableAndGarbledAttributesAreLeftOut) {
@@ -69,7 +85,7 @@ TEST(PowerSupply, UnreadableAndGarbledAttributesAreLeftOut) {
   os.files["sys/class/power_supply/BAT0/status"] = " \n";
   std::vector<platform::PowerSupply> supplies;
   ASSERT_TRUE(platform::read_power_supplies(os, supplies).ok());
-  ASSERT_EQ(supplies.size(), 2u);
+  ASSERT_EQ(supplies.size(), 3u);
   for (const auto& [name, value] : supplies[1].numbers) {
     EXPECT_NE(name, "capacity");
     EXPECT_NE(name, "voltage_now");

@@ -49,6 +49,14 @@ import type {
   NetworkCounters,
   ProcessCounters,
   ProcessEntry,
+  HwmonChipCounters,
+  HwmonSensorCounters,
+  ThermalCounters,
+  ThermalZoneCounters,
+  CoolingDeviceCounters,
+  CpufreqCounters,
+  PowerSupplyCounters,
+  SchedstatCounters,
 } from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
@@ -175,7 +183,8 @@ export async function promisedCounters(): Promise<[promised.DiskCounters[], prom
 }
 
 // The counters: every group, each property of each record.
-const groups: CounterGroup[] = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes'];
+const groups: CounterGroup[] = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes',
+  'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat'];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
   root: '/host', unaskedMounts: ['/proc'], unreadInterfaces: ['lo'], undescribedDevices: ['loop0'], textfileDirectory: '/var/lib/node_exporter',
@@ -191,6 +200,11 @@ const countersUsed: Every<Counters> = {
   host: record.host,
   process: record.process,
   processes: record.processes,
+  hwmon: record.hwmon,
+  thermal_zone: record.thermal_zone,
+  cpufreq: record.cpufreq,
+  powersupplyclass: record.powersupplyclass,
+  schedstat: record.schedstat,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -201,6 +215,8 @@ const durationsUsed: Every<CounterDurations> = {
   cpu: record.durations.cpu, memory: record.durations.memory, cgroup: record.durations.cgroup,
   filesystems: record.durations.filesystems, disks: record.durations.disks, network: record.durations.network,
   host: record.durations.host, process: record.durations.process, processes: record.durations.processes?.toFixed(6),
+  hwmon: record.durations.hwmon, thermal_zone: record.durations.thermal_zone, cpufreq: record.durations.cpufreq,
+  powersupplyclass: record.durations.powersupplyclass, schedstat: record.durations.schedstat,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -310,7 +326,60 @@ const processEntryUsed: Every<ProcessEntry> | null =
         residentBytes: entry.residentBytes, threads: entry.threads, startTime: entry.startTime,
       };
 
+// The sensor groups, read from a tree laid out as sysfs is.
+const sensors = readCounters(['hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat'], { root: '/host' });
+const chip: HwmonChipCounters | undefined = sensors.hwmon?.[0];
+const chipUsed: Every<HwmonChipCounters> | null =
+  chip === undefined ? null : { chip: chip.chip.length, chipName: chip.chipName ?? 'unnamed', sensors: chip.sensors.length };
+const sensor: HwmonSensorCounters | undefined = chip?.sensors[0];
+const sensorUsed: Every<HwmonSensorCounters> | null =
+  sensor === undefined
+    ? null
+    : { sensor: sensor.sensor, type: sensor.type, property: sensor.property, unit: sensor.unit, value: sensor.value?.toFixed(3), label: sensor.label };
+const thermal: ThermalCounters | undefined = sensors.thermal_zone;
+const thermalUsed: Every<ThermalCounters> | null =
+  thermal === undefined ? null : { zones: thermal.zones.length, coolingDevices: thermal.coolingDevices.length };
+const zone: ThermalZoneCounters | undefined = thermal?.zones[0];
+const zoneUsed: Every<ThermalZoneCounters> | null =
+  zone === undefined ? null : { zone: zone.zone, type: zone.type, celsius: zone.celsius.toFixed(1), policy: zone.policy, mode: zone.mode };
+const cooling: CoolingDeviceCounters | undefined = thermal?.coolingDevices[0];
+const coolingUsed: Every<CoolingDeviceCounters> | null =
+  cooling === undefined ? null : { name: cooling.name, type: cooling.type, curState: cooling.curState / cooling.maxState, maxState: cooling.maxState };
+const clock: CpufreqCounters | undefined = sensors.cpufreq?.[0];
+const clockUsed: Every<CpufreqCounters> | null =
+  clock === undefined
+    ? null
+    : {
+        cpu: clock.cpu, frequencyHertz: clock.frequencyHertz, frequencyMaxHertz: clock.frequencyMaxHertz,
+        frequencyMinHertz: clock.frequencyMinHertz, scalingFrequencyHertz: clock.scalingFrequencyHertz,
+        scalingFrequencyMaxHertz: clock.scalingFrequencyMaxHertz, scalingFrequencyMinHertz: clock.scalingFrequencyMinHertz,
+        governor: clock.governor, driver: clock.driver,
+      };
+const supply: PowerSupplyCounters | undefined = sensors.powersupplyclass?.[0];
+const supplyUsed: Every<PowerSupplyCounters> | null =
+  supply === undefined
+    ? null
+    : {
+        name: supply.name, figures: supply.figures.capacity satisfies number | undefined,
+        capacityLevel: supply.capacityLevel, chargeType: supply.chargeType, health: supply.health,
+        manufacturer: supply.manufacturer, modelName: supply.modelName, serialNumber: supply.serialNumber,
+        status: supply.status, technology: supply.technology, type: supply.type, usbType: supply.usbType, scope: supply.scope,
+      };
+const sched: SchedstatCounters | undefined = sensors.schedstat?.[0];
+const schedUsed: Every<SchedstatCounters> | null =
+  sched === undefined
+    ? null
+    : { cpu: sched.cpu, runningSeconds: sched.runningSeconds, waitingSeconds: sched.waitingSeconds, timeslices: sched.timeslices };
+
 export const used = [
+  chipUsed,
+  sensorUsed,
+  thermalUsed,
+  zoneUsed,
+  coolingUsed,
+  clockUsed,
+  supplyUsed,
+  schedUsed,
   countersUsed,
   byDefault,
   failureUsed,
