@@ -159,3 +159,39 @@ test("this machine: the same series as the node exporter's", { skip, timeout: 30
   assertSame(fixed(ours), fixed(corrected(reference, { absent })));
   assert.deepEqual([...ours.series.keys()].sort(), [...corrected(reference, { absent }).series.keys()].sort());
 });
+
+test('a file that cannot be read fails the node exporter\'s whole collector, ours leaves out only its figure', { skip, timeout: 30_000 }, async (t) => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'hw1-unreadable-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  const write = (file, text) => {
+    fs.mkdirSync(path.dirname(path.join(root, file)), { recursive: true });
+    fs.writeFileSync(path.join(root, file), text);
+  };
+  write('sys/class/thermal/thermal_zone0/type', 'acpitz\n');
+  write('sys/class/thermal/thermal_zone0/temp', '27800\n');
+  write('sys/class/thermal/thermal_zone0/policy', 'step_wise\n');
+  write('sys/class/thermal/thermal_zone1/type', 'pch_skylake\n');
+  write('sys/class/thermal/thermal_zone1/policy', 'step_wise\n');
+  fs.mkdirSync(path.join(root, 'sys/class/thermal/thermal_zone1/temp'));  // a read fails
+  // A policy without scaling_setspeed (drivers that set the clock themselves).
+  for (const [file, text] of [['scaling_cur_freq', '800000'], ['scaling_max_freq', '3000000'], ['scaling_min_freq', '800000'],
+    ['cpuinfo_max_freq', '3000000'], ['cpuinfo_min_freq', '800000'], ['scaling_governor', 'schedutil']]) {
+    write(`sys/devices/system/cpu/cpu0/cpufreq/${file}`, `${text}\n`);
+  }
+  const reference = comparable(await nodeExporter(root, ['thermal_zone', 'cpufreq'])).series;
+  const ours = comparable(await prometheus.metrics({ root, collect: ['thermal_zone', 'cpufreq'] })).series;
+  assert.deepEqual([...reference.keys()].sort(), [
+    'node_scrape_collector_success{collector="cpufreq"}',
+    'node_scrape_collector_success{collector="thermal_zone"}',
+  ]);
+  assert.equal(reference.get('node_scrape_collector_success{collector="thermal_zone"}'), 0);
+  assert.equal(reference.get('node_scrape_collector_success{collector="cpufreq"}'), 0);
+  assert.equal(ours.get('node_scrape_collector_success{collector="thermal_zone"}'), 1);
+  assert.equal(ours.get('node_scrape_collector_success{collector="cpufreq"}'), 1);
+  assert.equal(ours.get('node_thermal_zone_temp{type="acpitz",zone="0"}'), 27.8);
+  assert.equal([...ours.keys()].some((k) => k.includes('zone="1"')), false);
+  assert.equal(ours.get('node_cpu_scaling_frequency_hertz{cpu="0"}'), 800000000);
+  assert.equal(ours.get('node_cpu_frequency_max_hertz{cpu="0"}'), 3000000000);
+});
