@@ -71,6 +71,7 @@ TEST(CountersTape, EveryKindOfMember) {
     want.push_back(v);
   }
   want.push_back(0);  // processes: absent
+  for (int i = 0; i < 5; ++i) want.push_back(0);  // hwmon to schedstat: absent
   want.push_back(0);  // failures: none
   for (std::size_t i = 0; i < sc::kGroupCount; ++i) want.push_back(nan);  // durations: no group timed
   expect_numbers(t.numbers, want);
@@ -100,7 +101,11 @@ TEST(CountersTape, TheLayoutNamesEveryFieldInOrder) {
                                 "[\"memory\",{\"optional\":\"number\"}],[\"cgroup\",{\"optional\":\"number\"}],"
                                 "[\"filesystems\",{\"optional\":\"number\"}],[\"disks\",{\"optional\":\"number\"}],"
                                 "[\"network\",{\"optional\":\"number\"}],[\"host\",{\"optional\":\"number\"}],"
-                                "[\"process\",{\"optional\":\"number\"}],[\"processes\",{\"optional\":\"number\"}]]}]]}"))
+                                "[\"process\",{\"optional\":\"number\"}],[\"processes\",{\"optional\":\"number\"}],"
+                                "[\"hwmon\",{\"optional\":\"number\"}],[\"thermal_zone\",{\"optional\":\"number\"}],"
+                                "[\"cpufreq\",{\"optional\":\"number\"}],"
+                                "[\"powersupplyclass\",{\"optional\":\"number\"}],"
+                                "[\"schedstat\",{\"optional\":\"number\"}]]}]]}"))
       << layout;
 }
 
