@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <stdexcept>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -131,7 +132,10 @@ TEST(Gathering, ConcurrentlyTheLiveRecordHasTheShapeOfOneGatheredInTurn) {
                             first.cgroup.has_value(),      first.filesystems.has_value(),
                             first.disks.has_value(),       first.network.has_value(),
                             first.host.has_value(),        first.process.has_value(),
-                            first.processes.has_value()};
+                            first.processes.has_value(),   first.hwmon.has_value(),
+                            first.thermal_zone.has_value(), first.cpufreq.has_value(),
+                            first.powersupplyclass.has_value(), first.schedstat.has_value()};
+    static_assert(std::size(present) == sc::kGroupCount);
     for (std::size_t g = 0; g < sc::kGroupNames.size(); ++g) {
       EXPECT_EQ(present[g], groups.has(static_cast<sc::Group>(g))) << sc::kGroupNames[g];
     }
