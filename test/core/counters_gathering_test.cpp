@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <functional>
-#include <stdexcept>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <type_traits>
