@@ -34,6 +34,11 @@ export interface CounterParts {
   /** null when neither os-release file can be read. */
   os: OsCounters | null;
   selinux: SelinuxCounters;
+  hwmon: HwmonChipCounters[];
+  thermal_zone: ThermalCounters;
+  cpufreq: CpufreqCounters[];
+  powersupplyclass: PowerSupplyCounters[];
+  schedstat: SchedstatCounters[];
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -490,6 +495,97 @@ export interface CounterFailure {
   code: string;
   /** The file ("/proc/stat", "/sys/class/net"), or the system call ("uname", "clock_gettime"). */
   path: string;
+}
+
+/**
+ * One sensor file of a hwmon chip ("temp1_input": sensor "temp1", type
+ * "temp", property "input"). `value` is in `unit`: "celsius", "volts",
+ * "amps", "watt", "joule", "rpm", "seconds", "ratio" (humidity), or "" for
+ * a flag, state or count as the driver writes it. A "label" file has
+ * `label` and no value.
+ */
+export interface HwmonSensorCounters {
+  sensor: string;
+  type: string;
+  /** "" for a file without one ("pwm1", "beep_enable"). */
+  property: string;
+  unit: string;
+  value?: number;
+  label?: string;
+}
+
+/** A chip of `/sys/class/hwmon`. */
+export interface HwmonChipCounters {
+  /** Named after the device it sits on ("platform_coretemp_0"), stable across boots. */
+  chip: string;
+  /** Its `name` file, cleaned ("coretemp"). */
+  chipName?: string;
+  sensors: HwmonSensorCounters[];
+}
+
+export interface ThermalZoneCounters {
+  /** N of thermal_zoneN. */
+  zone: string;
+  type: string;
+  celsius: number;
+  policy?: string;
+  mode?: string;
+}
+
+export interface CoolingDeviceCounters {
+  /** N of cooling_deviceN. */
+  name: string;
+  type: string;
+  curState: number;
+  maxState: number;
+}
+
+/** `/sys/class/thermal`. */
+export interface ThermalCounters {
+  zones: ThermalZoneCounters[];
+  coolingDevices: CoolingDeviceCounters[];
+}
+
+/** A processor's cpufreq clocks in hertz, each absent when its file is (cpuinfo_cur_freq needs root). */
+export interface CpufreqCounters {
+  cpu: string;
+  frequencyHertz?: number;
+  frequencyMaxHertz?: number;
+  frequencyMinHertz?: number;
+  scalingFrequencyHertz?: number;
+  scalingFrequencyMaxHertz?: number;
+  scalingFrequencyMinHertz?: number;
+  governor?: string;
+  driver?: string;
+}
+
+/**
+ * A supply of `/sys/class/power_supply`: `figures` under the kernel's
+ * attribute names in its units (µA, µAh, µV, µW, µWh, tenths of a degree
+ * Celsius, percent, seconds), and its words.
+ */
+export interface PowerSupplyCounters {
+  name: string;
+  figures: { [attribute: string]: number };
+  capacityLevel?: string;
+  chargeType?: string;
+  health?: string;
+  manufacturer?: string;
+  modelName?: string;
+  serialNumber?: string;
+  status?: string;
+  technology?: string;
+  type?: string;
+  usbType?: string;
+  scope?: string;
+}
+
+/** A "cpuN" line of `/proc/schedstat`. */
+export interface SchedstatCounters {
+  cpu: string;
+  runningSeconds: number;
+  waitingSeconds: number;
+  timeslices: number;
 }
 
 /** Seconds each group asked for took to read; a group not asked for is absent. */

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -179,6 +180,16 @@ bool LiveOs::read_file_with_mtime_at(const Dir& dir, std::string_view name, std:
   }
   if (!read_to_end(fd, out)) return false;
   mtime = status.st_mtim;
+  return true;
+}
+
+bool LiveOs::real_path(std::string_view path, std::string& out) const {
+  out.clear();
+  char full[PATH_MAX];
+  if (!join(root_, path, full)) return false;
+  char resolved[PATH_MAX];
+  if (::realpath(full, resolved) == nullptr) return false;
+  out = resolved;
   return true;
 }
 

@@ -28,15 +28,20 @@
 
 #include "bonding.h"
 #include "clocks.h"
+#include "cpufreq.h"
 #include "edac.h"
+#include "hwmon.h"
 #include "infiniband.h"
 #include "mdadm.h"
 #include "nvme.h"
 #include "os.h"
+#include "powersupplyclass.h"
 #include "readers.h"
 #include "record.h"
+#include "schedstat.h"
 #include "selinux.h"
 #include "textfile.h"
+#include "thermal_zone.h"
 #include "timex.h"
 
 namespace system_info_counters {
@@ -48,25 +53,30 @@ enum class Job : std::uint8_t { caller, cgroup, storage, network };
 inline constexpr std::size_t kJobs = 4;
 
 #define SYSTEM_INFO_COUNTER_GROUPS(X)                           \
-  X(cpu, CpuCounters, Job::caller, on)                                \
-  X(memory, MemoryCounters, Job::storage, on)                         \
-  X(cgroup, std::optional<CgroupCounters>, Job::cgroup, on)           \
-  X(filesystems, std::vector<FilesystemCounters>, Job::storage, on)   \
-  X(disks, std::vector<DiskCounters>, Job::storage, on)               \
-  X(network, std::vector<NetworkCounters>, Job::network, on)          \
-  X(host, HostCounters, Job::network, on)                             \
-  X(process, ProcessCounters, Job::caller, on)                        \
-  X(processes, std::vector<ProcessEntry>, Job::caller, off)           \
-  X(edac, std::vector<EdacCounters>, Job::storage, on)                \
-  X(mdadm, std::vector<MdCounters>, Job::caller, on)                  \
-  X(nvme, std::vector<NvmeCounters>, Job::storage, on)                \
-  X(infiniband, std::vector<InfinibandCounters>, Job::storage, on)    \
-  X(bonding, std::vector<BondingCounters>, Job::network, on)          \
-  X(textfile, TextfileCounters, Job::caller, on)                      \
-  X(time, TimeCounters, Job::network, on)                             \
-  X(timex, std::optional<TimexCounters>, Job::caller, on)             \
-  X(os, std::optional<OsCounters>, Job::caller, on)                   \
-  X(selinux, SelinuxCounters, Job::caller, on)
+  X(cpu, CpuCounters, Job::caller, on)                                      \
+  X(memory, MemoryCounters, Job::storage, on)                               \
+  X(cgroup, std::optional<CgroupCounters>, Job::cgroup, on)                 \
+  X(filesystems, std::vector<FilesystemCounters>, Job::storage, on)         \
+  X(disks, std::vector<DiskCounters>, Job::storage, on)                     \
+  X(network, std::vector<NetworkCounters>, Job::network, on)                \
+  X(host, HostCounters, Job::network, on)                                   \
+  X(process, ProcessCounters, Job::caller, on)                              \
+  X(processes, std::vector<ProcessEntry>, Job::caller, off)                 \
+  X(edac, std::vector<EdacCounters>, Job::storage, on)                      \
+  X(mdadm, std::vector<MdCounters>, Job::caller, on)                        \
+  X(nvme, std::vector<NvmeCounters>, Job::storage, on)                      \
+  X(infiniband, std::vector<InfinibandCounters>, Job::storage, on)          \
+  X(bonding, std::vector<BondingCounters>, Job::network, on)                \
+  X(textfile, TextfileCounters, Job::caller, on)                            \
+  X(time, TimeCounters, Job::network, on)                                   \
+  X(timex, std::optional<TimexCounters>, Job::caller, on)                   \
+  X(os, std::optional<OsCounters>, Job::caller, on)                         \
+  X(selinux, SelinuxCounters, Job::caller, on)                              \
+  X(hwmon, std::vector<HwmonChipCounters>, Job::storage, on)                \
+  X(thermal_zone, ThermalCounters, Job::storage, on)                        \
+  X(cpufreq, std::vector<CpufreqCounters>, Job::storage, on)                \
+  X(powersupplyclass, std::vector<PowerSupplyCounters>, Job::storage, on)   \
+  X(schedstat, std::vector<SchedstatCounters>, Job::caller, on)
 
 // ---- what the rows make ---------------------------------------------------
 

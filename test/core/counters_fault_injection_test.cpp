@@ -317,6 +317,18 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     failed("nvme", "/sys/class/nvme");
   } else if (event == "open sys/class/infiniband") {
     failed("infiniband", "/sys/class/infiniband");
+  } else if (event == "open sys/class/hwmon") {
+    // The host has none of these sources (ENOENT, nothing to report); any
+    // other failure is one.
+    failed("hwmon", "/sys/class/hwmon");
+  } else if (event == "open sys/class/thermal") {
+    failed("thermal_zone", "/sys/class/thermal");
+  } else if (event == "open sys/devices/system/cpu") {
+    failed("cpufreq", "/sys/devices/system/cpu");
+  } else if (event == "open sys/class/power_supply") {
+    failed("powersupplyclass", "/sys/class/power_supply");
+  } else if (event == "read proc/schedstat") {
+    failed("schedstat", "/proc/schedstat");
   } else {
     return false;
   }

@@ -71,10 +71,12 @@ class FakeOs : public platform::Os {
   std::function<bool(int, std::string&)> netlink_dump_fn;
 
   // Fault injection. Every file read (by path, however it was opened),
-  // directory open and listing, and system call is logged in `events`, in
-  // order: "read proc/stat", "open proc", "list proc", "call sysconf". The
+  // directory open and listing, path resolution and system call is logged
+  // in `events`, in order: "read proc/stat", "open proc", "list proc",
+  // "resolve sys/class/hwmon/hwmon0/device", "call sysconf". The
   // `fail_nth`-th event equal to `fail` fails: a read or a listing as an
-  // unreadable file, an open with a closed handle, a call as the C library
+  // unreadable file, an open with a closed handle, a resolution as an
+  // unresolvable path, a call as the C library
   // reports failure (-1, a null pointer, no program run) with `fail_errno`.
   // freeifaddrs and getpid cannot fail; they are logged all the same.
   mutable std::vector<std::string> events;
@@ -128,6 +130,13 @@ class FakeOs : public platform::Os {
       return false;
     }
     return tree_.list_dir(dir, out);
+  }
+  bool real_path(std::string_view path, std::string& out) const override {
+    if (injected("resolve", path)) {
+      out.clear();
+      return false;
+    }
+    return tree_.real_path(path, out);
   }
 
   // A directory the user names: "open <path>" for fault injection.

@@ -63,6 +63,14 @@ import type {
   SelinuxCounters,
   TimeCounters,
   TimexCounters,
+  HwmonChipCounters,
+  HwmonSensorCounters,
+  ThermalCounters,
+  ThermalZoneCounters,
+  CoolingDeviceCounters,
+  CpufreqCounters,
+  PowerSupplyCounters,
+  SchedstatCounters,
 } from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
@@ -194,6 +202,8 @@ const groups: CounterGroup[] = [
   'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile',
 ];
 const groups: CounterGroup[] = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes', 'time', 'timex', 'os', 'selinux'];
+const groups: CounterGroup[] = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes',
+  'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat'];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
   root: '/host', unaskedMounts: ['/proc'], unreadInterfaces: ['lo'], undescribedDevices: ['loop0'], textfileDirectory: '/var/lib/node_exporter',
@@ -215,6 +225,11 @@ const countersUsed: Every<Counters> = {
   timex: record.timex,
   os: record.os,
   selinux: record.selinux,
+  hwmon: record.hwmon,
+  thermal_zone: record.thermal_zone,
+  cpufreq: record.cpufreq,
+  powersupplyclass: record.powersupplyclass,
+  schedstat: record.schedstat,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -228,6 +243,8 @@ const durationsUsed: Every<CounterDurations> = {
   edac: record.durations.edac, mdadm: record.durations.mdadm, nvme: record.durations.nvme,
   infiniband: record.durations.infiniband, bonding: record.durations.bonding, textfile: record.durations.textfile,
   time: record.durations.time, timex: record.durations.timex, os: record.durations.os, selinux: record.durations.selinux,
+  hwmon: record.durations.hwmon, thermal_zone: record.durations.thermal_zone, cpufreq: record.durations.cpufreq,
+  powersupplyclass: record.durations.powersupplyclass, schedstat: record.durations.schedstat,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -446,6 +463,60 @@ export const used = [
   bondingUsed,
   textfileUsed,
   promFileUsed,
+// The sensor groups, read from a tree laid out as sysfs is.
+const sensors = readCounters(['hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat'], { root: '/host' });
+const chip: HwmonChipCounters | undefined = sensors.hwmon?.[0];
+const chipUsed: Every<HwmonChipCounters> | null =
+  chip === undefined ? null : { chip: chip.chip.length, chipName: chip.chipName ?? 'unnamed', sensors: chip.sensors.length };
+const sensor: HwmonSensorCounters | undefined = chip?.sensors[0];
+const sensorUsed: Every<HwmonSensorCounters> | null =
+  sensor === undefined
+    ? null
+    : { sensor: sensor.sensor, type: sensor.type, property: sensor.property, unit: sensor.unit, value: sensor.value?.toFixed(3), label: sensor.label };
+const thermal: ThermalCounters | undefined = sensors.thermal_zone;
+const thermalUsed: Every<ThermalCounters> | null =
+  thermal === undefined ? null : { zones: thermal.zones.length, coolingDevices: thermal.coolingDevices.length };
+const zone: ThermalZoneCounters | undefined = thermal?.zones[0];
+const zoneUsed: Every<ThermalZoneCounters> | null =
+  zone === undefined ? null : { zone: zone.zone, type: zone.type, celsius: zone.celsius.toFixed(1), policy: zone.policy, mode: zone.mode };
+const cooling: CoolingDeviceCounters | undefined = thermal?.coolingDevices[0];
+const coolingUsed: Every<CoolingDeviceCounters> | null =
+  cooling === undefined ? null : { name: cooling.name, type: cooling.type, curState: cooling.curState / cooling.maxState, maxState: cooling.maxState };
+const clock: CpufreqCounters | undefined = sensors.cpufreq?.[0];
+const clockUsed: Every<CpufreqCounters> | null =
+  clock === undefined
+    ? null
+    : {
+        cpu: clock.cpu, frequencyHertz: clock.frequencyHertz, frequencyMaxHertz: clock.frequencyMaxHertz,
+        frequencyMinHertz: clock.frequencyMinHertz, scalingFrequencyHertz: clock.scalingFrequencyHertz,
+        scalingFrequencyMaxHertz: clock.scalingFrequencyMaxHertz, scalingFrequencyMinHertz: clock.scalingFrequencyMinHertz,
+        governor: clock.governor, driver: clock.driver,
+      };
+const supply: PowerSupplyCounters | undefined = sensors.powersupplyclass?.[0];
+const supplyUsed: Every<PowerSupplyCounters> | null =
+  supply === undefined
+    ? null
+    : {
+        name: supply.name, figures: supply.figures.capacity satisfies number | undefined,
+        capacityLevel: supply.capacityLevel, chargeType: supply.chargeType, health: supply.health,
+        manufacturer: supply.manufacturer, modelName: supply.modelName, serialNumber: supply.serialNumber,
+        status: supply.status, technology: supply.technology, type: supply.type, usbType: supply.usbType, scope: supply.scope,
+      };
+const sched: SchedstatCounters | undefined = sensors.schedstat?.[0];
+const schedUsed: Every<SchedstatCounters> | null =
+  sched === undefined
+    ? null
+    : { cpu: sched.cpu, runningSeconds: sched.runningSeconds, waitingSeconds: sched.waitingSeconds, timeslices: sched.timeslices };
+
+export const used = [
+  chipUsed,
+  sensorUsed,
+  thermalUsed,
+  zoneUsed,
+  coolingUsed,
+  clockUsed,
+  supplyUsed,
+  schedUsed,
   countersUsed,
   byDefault,
   failureUsed,

@@ -136,6 +136,11 @@ class Os {
   // target's. `mtime` is left unchanged on failure.
   virtual bool read_file_with_mtime_at(const Dir& dir, std::string_view name, std::string& out,
                                        struct timespec& mtime) const = 0;
+  // The canonical absolute path of `path` (relative to the root), every
+  // symbolic link resolved, as realpath(3) gives it, into `out` (replaced).
+  // False, with `out` empty and errno saying why, when it cannot be
+  // resolved. sysfs names a device by where its links lead.
+  virtual bool real_path(std::string_view path, std::string& out) const = 0;
 
   // ---- system calls ----------------------------------------------------
 
@@ -211,6 +216,7 @@ class LiveOs final : public Os {
   Dir open_user_dir(const char* path) const override;
   bool read_file_with_mtime_at(const Dir& dir, std::string_view name, std::string& out,
                                struct timespec& mtime) const override;
+  bool real_path(std::string_view path, std::string& out) const override;
   long sysconf(int name) const override;
   int gethostname(char* name, std::size_t len) const override;
   int uname(struct utsname* buf) const override;
