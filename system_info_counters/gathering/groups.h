@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "proc_families.h"
 #include "readers.h"
 #include "record.h"
 
@@ -46,7 +47,17 @@ inline constexpr std::size_t kJobs = 4;
   X(network, std::vector<NetworkCounters>, Job::network, on)    \
   X(host, HostCounters, Job::network, on)                       \
   X(process, ProcessCounters, Job::caller, on)                  \
-  X(processes, std::vector<ProcessEntry>, Job::caller, off)
+  X(processes, std::vector<ProcessEntry>, Job::caller, off)   \
+  X(vmstat, VmstatCounters, Job::caller, on)                    \
+  X(netstat, NetstatCounters, Job::network, on)                 \
+  X(sockstat, SockstatCounters, Job::network, on)               \
+  X(filefd, FilefdCounters, Job::caller, on)                    \
+  X(entropy, EntropyCounters, Job::caller, on)                  \
+  X(conntrack, ConntrackCounters, Job::network, on)             \
+  X(softnet, std::vector<SoftnetCounters>, Job::network, on)    \
+  X(udp_queues, UdpQueuesCounters, Job::network, on)            \
+  X(arp, std::vector<ArpCounters>, Job::network, on)            \
+  X(pressure, PressureCounters, Job::caller, on)
 
 // ---- what the rows make ---------------------------------------------------
 
