@@ -5,7 +5,7 @@
 
 #include "figures.h"
 #include "optional_source.h"
-#include "proc_families.h"
+#include "conntrack.h"
 
 namespace system_info_counters {
 

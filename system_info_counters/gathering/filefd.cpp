@@ -2,7 +2,7 @@
 #include "platform/file_nr.h"
 
 #include "optional_source.h"
-#include "proc_families.h"
+#include "filefd.h"
 
 namespace system_info_counters {
 

@@ -26,7 +26,16 @@
 #include <utility>
 #include <vector>
 
-#include "proc_families.h"
+#include "arp.h"
+#include "conntrack.h"
+#include "entropy.h"
+#include "filefd.h"
+#include "netstat.h"
+#include "pressure.h"
+#include "sockstat.h"
+#include "softnet.h"
+#include "udp_queues.h"
+#include "vmstat.h"
 #include "readers.h"
 #include "record.h"
 

@@ -4,7 +4,7 @@
 #include "platform/net_snmp6.h"
 
 #include "optional_source.h"
-#include "proc_families.h"
+#include "netstat.h"
 
 namespace system_info_counters {
 

@@ -7,7 +7,7 @@
 #include "platform/net_sockstat.h"
 
 #include "optional_source.h"
-#include "proc_families.h"
+#include "sockstat.h"
 
 namespace system_info_counters {
 namespace {

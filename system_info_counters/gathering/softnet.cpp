@@ -3,7 +3,7 @@
 
 #include "figures.h"
 #include "optional_source.h"
-#include "proc_families.h"
+#include "softnet.h"
 
 namespace system_info_counters {
 

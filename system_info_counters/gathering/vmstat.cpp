@@ -2,7 +2,7 @@
 #include "platform/vmstat.h"
 
 #include "optional_source.h"
-#include "proc_families.h"
+#include "vmstat.h"
 
 namespace system_info_counters {
 

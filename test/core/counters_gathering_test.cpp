@@ -127,11 +127,12 @@ TEST(Gathering, ConcurrentlyTheLiveRecordHasTheShapeOfOneGatheredInTurn) {
     sc::Counters first = sc::read_counters(os, groups, {}, sc::Gathering::sequential);
     sc::Counters second = sc::read_counters(os, groups, {}, sc::Gathering::concurrent);
     // Every group asked is there, and no other.
-    const bool present[] = {first.cpu.has_value(),         first.memory.has_value(),
-                            first.cgroup.has_value(),      first.filesystems.has_value(),
-                            first.disks.has_value(),       first.network.has_value(),
-                            first.host.has_value(),        first.process.has_value(),
-                            first.processes.has_value()};
+    const bool present[] = {
+#define SYSTEM_INFO_GROUP_PRESENT(name, Part, job, by_default) first.name.has_value(),
+        SYSTEM_INFO_COUNTER_GROUPS(SYSTEM_INFO_GROUP_PRESENT)
+#undef SYSTEM_INFO_GROUP_PRESENT
+    };
+    static_assert(std::size(present) == sc::kGroupCount);
     for (std::size_t g = 0; g < sc::kGroupNames.size(); ++g) {
       EXPECT_EQ(present[g], groups.has(static_cast<sc::Group>(g))) << sc::kGroupNames[g];
     }

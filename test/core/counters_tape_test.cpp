@@ -71,6 +71,9 @@ TEST(CountersTape, EveryKindOfMember) {
     want.push_back(v);
   }
   want.push_back(0);  // processes: absent
+  // vmstat, netstat, sockstat, filefd, entropy, conntrack, softnet,
+  // udp_queues, arp, pressure: absent
+  for (int i = 0; i < 10; ++i) want.push_back(0);
   want.push_back(0);  // failures: none
   for (std::size_t i = 0; i < sc::kGroupCount; ++i) want.push_back(nan);  // durations: no group timed
   expect_numbers(t.numbers, want);
@@ -100,7 +103,12 @@ TEST(CountersTape, TheLayoutNamesEveryFieldInOrder) {
                                 "[\"memory\",{\"optional\":\"number\"}],[\"cgroup\",{\"optional\":\"number\"}],"
                                 "[\"filesystems\",{\"optional\":\"number\"}],[\"disks\",{\"optional\":\"number\"}],"
                                 "[\"network\",{\"optional\":\"number\"}],[\"host\",{\"optional\":\"number\"}],"
-                                "[\"process\",{\"optional\":\"number\"}],[\"processes\",{\"optional\":\"number\"}]]}]]}"))
+                                "[\"process\",{\"optional\":\"number\"}],[\"processes\",{\"optional\":\"number\"}],"
+                                "[\"vmstat\",{\"optional\":\"number\"}],[\"netstat\",{\"optional\":\"number\"}],"
+                                "[\"sockstat\",{\"optional\":\"number\"}],[\"filefd\",{\"optional\":\"number\"}],"
+                                "[\"entropy\",{\"optional\":\"number\"}],[\"conntrack\",{\"optional\":\"number\"}],"
+                                "[\"softnet\",{\"optional\":\"number\"}],[\"udp_queues\",{\"optional\":\"number\"}],"
+                                "[\"arp\",{\"optional\":\"number\"}],[\"pressure\",{\"optional\":\"number\"}]]}]]}"))
       << layout;
 }
 

@@ -198,7 +198,9 @@ TEST_F(CountersModule, ArgumentErrors) {
     const char* code;
     std::string message;
   };
-  const std::string groups = "cpu, memory, cgroup, filesystems, disks, network, host, process, processes";
+  const std::string groups =
+      "cpu, memory, cgroup, filesystems, disks, network, host, process, processes, vmstat, netstat, "
+      "sockstat, filefd, entropy, conntrack, softnet, udp_queues, arp, pressure";
   const Case cases[] = {
       {"a name that is no group", [] { return std::vector<napi_value>{array_of({fake::string("cpu"), fake::string("disk")})}; },
        "TypeError", "ERR_INVALID_ARG_VALUE",
