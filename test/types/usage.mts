@@ -49,6 +49,16 @@ import type {
   NetworkCounters,
   ProcessCounters,
   ProcessEntry,
+  VmstatCounters,
+  NetstatCounters,
+  SockstatCounters,
+  FilefdCounters,
+  EntropyCounters,
+  ConntrackCounters,
+  SoftnetCounters,
+  UdpQueuesCounters,
+  ArpCounters,
+  PressureCounters,
 } from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
@@ -175,7 +185,10 @@ export async function promisedCounters(): Promise<[promised.DiskCounters[], prom
 }
 
 // The counters: every group, each property of each record.
-const groups: CounterGroup[] = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes'];
+const groups: CounterGroup[] = [
+  'cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes',
+  'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
+];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
   root: '/host', unaskedMounts: ['/proc'], unreadInterfaces: ['lo'], undescribedDevices: ['loop0'], textfileDirectory: '/var/lib/node_exporter',
@@ -191,6 +204,16 @@ const countersUsed: Every<Counters> = {
   host: record.host,
   process: record.process,
   processes: record.processes,
+  vmstat: record.vmstat,
+  netstat: record.netstat,
+  sockstat: record.sockstat,
+  filefd: record.filefd,
+  entropy: record.entropy,
+  conntrack: record.conntrack,
+  softnet: record.softnet,
+  udp_queues: record.udp_queues,
+  arp: record.arp,
+  pressure: record.pressure,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -201,6 +224,10 @@ const durationsUsed: Every<CounterDurations> = {
   cpu: record.durations.cpu, memory: record.durations.memory, cgroup: record.durations.cgroup,
   filesystems: record.durations.filesystems, disks: record.durations.disks, network: record.durations.network,
   host: record.durations.host, process: record.durations.process, processes: record.durations.processes?.toFixed(6),
+  vmstat: record.durations.vmstat, netstat: record.durations.netstat, sockstat: record.durations.sockstat,
+  filefd: record.durations.filefd, entropy: record.durations.entropy, conntrack: record.durations.conntrack,
+  softnet: record.durations.softnet, udp_queues: record.durations.udp_queues, arp: record.durations.arp,
+  pressure: record.durations.pressure,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -243,6 +270,12 @@ const cgroupUsed: Every<CgroupCounters> | null =
         memoryMaxBytes: cgroup.memoryMaxBytes, memoryHighBytes: cgroup.memoryHighBytes,
         swapUsageBytes: cgroup.swapUsageBytes, swapMaxBytes: cgroup.swapMaxBytes,
         oomKills: cgroup.oomKills, pidsCurrent: cgroup.pidsCurrent, pidsMax: cgroup.pidsMax,
+        cpuPressureWaitingSeconds: cgroup.cpuPressureWaitingSeconds,
+        cpuPressureStalledSeconds: cgroup.cpuPressureStalledSeconds,
+        memoryPressureWaitingSeconds: cgroup.memoryPressureWaitingSeconds,
+        memoryPressureStalledSeconds: cgroup.memoryPressureStalledSeconds,
+        ioPressureWaitingSeconds: cgroup.ioPressureWaitingSeconds,
+        ioPressureStalledSeconds: cgroup.ioPressureStalledSeconds,
       };
 const mount: FilesystemCounters | undefined = readCounters(['filesystems']).filesystems![0];
 const filesystemUsed: Every<FilesystemCounters> | null =
@@ -310,7 +343,45 @@ const processEntryUsed: Every<ProcessEntry> | null =
         residentBytes: entry.residentBytes, threads: entry.threads, startTime: entry.startTime,
       };
 
+// The groups of the node exporter's /proc collectors.
+const proc = readCounters(['vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure']);
+const vmstat: VmstatCounters = proc.vmstat!;
+const netstat: NetstatCounters = proc.netstat!;
+const sockstat: SockstatCounters = proc.sockstat!;
+const procEntries: (number | undefined)[] = [vmstat['pgfault'], netstat['Tcp_InSegs'], sockstat['sockets_used']];
+const filefd: FilefdCounters = proc.filefd!;
+const filefdUsed: Every<FilefdCounters> = { allocated: filefd.allocated, maximum: filefd.maximum };
+const entropy: EntropyCounters = proc.entropy!;
+const entropyUsed: Every<EntropyCounters> = { availableBits: entropy.availableBits, poolSizeBits: entropy.poolSizeBits };
+const conntrack: ConntrackCounters = proc.conntrack!;
+const conntrackUsed: Every<ConntrackCounters> = {
+  entries: conntrack.entries, entriesLimit: conntrack.entriesLimit, found: conntrack.found, invalid: conntrack.invalid,
+  ignore: conntrack.ignore, insert: conntrack.insert, insertFailed: conntrack.insertFailed, drop: conntrack.drop,
+  earlyDrop: conntrack.earlyDrop, searchRestart: conntrack.searchRestart,
+};
+const softnet: SoftnetCounters | undefined = proc.softnet![0];
+const softnetUsed: Every<SoftnetCounters> | null =
+  softnet === undefined ? null : { processed: softnet.processed, dropped: softnet.dropped, timesSqueezed: softnet.timesSqueezed };
+const udp: UdpQueuesCounters = proc.udp_queues!;
+const udpUsed: Every<UdpQueuesCounters> = { v4Tx: udp.v4Tx, v4Rx: udp.v4Rx, v6Tx: udp.v6Tx, v6Rx: udp.v6Rx };
+const arp: ArpCounters | undefined = proc.arp![0];
+const arpUsed: Every<ArpCounters> | null = arp === undefined ? null : { device: arp.device.toUpperCase(), entries: arp.entries };
+const pressure: PressureCounters = proc.pressure!;
+const pressureUsed: Every<PressureCounters> = {
+  cpuWaitingSeconds: pressure.cpuWaitingSeconds, cpuStalledSeconds: pressure.cpuStalledSeconds,
+  memoryWaitingSeconds: pressure.memoryWaitingSeconds, memoryStalledSeconds: pressure.memoryStalledSeconds,
+  ioWaitingSeconds: pressure.ioWaitingSeconds, ioStalledSeconds: pressure.ioStalledSeconds,
+};
+
 export const used = [
+  procEntries,
+  filefdUsed,
+  entropyUsed,
+  conntrackUsed,
+  softnetUsed,
+  udpUsed,
+  arpUsed,
+  pressureUsed,
   countersUsed,
   byDefault,
   failureUsed,
