@@ -18,7 +18,10 @@ const { unlessEmulated, EMULATOR_PROC_SELF } = require('./helpers.js');
 const { parseExposition } = require('./exposition.js');
 
 const ENTRY = path.resolve(__dirname, '../../lib/counters/index.js');
-const GROUPS = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process'];
+const GROUPS = [
+  'cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process',
+  'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
+];
 const HZ = 100;
 
 const read = (file) => fs.readFileSync(file, 'utf8');
@@ -115,7 +118,8 @@ test('groups: every one but the process table by default, in record order, and e
   for (const seconds of Object.values(some.durations)) assert.ok(seconds >= 0 && seconds < 60, String(seconds));
   assert.deepEqual(some.failures, []);
   assert.deepEqual(readCounters([]), { failures: [], durations: {} });
-  const valid = 'cpu, memory, cgroup, filesystems, disks, network, host, process, processes';
+  const valid =
+    'cpu, memory, cgroup, filesystems, disks, network, host, process, processes, vmstat, netstat, sockstat, filefd, entropy, conntrack, softnet, udp_queues, arp, pressure';
   assert.throws(() => readCounters(['cpu', 'disk']), {
     name: 'TypeError',
     code: 'ERR_INVALID_ARG_VALUE',

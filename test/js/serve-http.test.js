@@ -216,8 +216,12 @@ test('a collect[] choice reads only the groups its collectors need', () => {
     [['meminfo', 'uname'], ['memory', 'host']],
     [['container', 'process'], ['cgroup', 'process']],
     [['filesystem'], ['filesystems']],
+    [['vmstat', 'arp', 'pressure'], ['vmstat', 'arp', 'pressure']],
   ];
   for (const [names, groups] of cases) assert.deepEqual(groupsOf(all.choose(names).read()), groups, names.join());
-  assert.deepEqual(groupsOf(all.read()), ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process']);
+  assert.deepEqual(groupsOf(all.read()), [
+    'cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process',
+    'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
+  ]);
   assert.throws(() => all.choose(['nope']), { name: 'TypeError', code: 'ERR_INVALID_ARG_VALUE', message: 'missing collector: nope' });
 });

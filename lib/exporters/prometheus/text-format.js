@@ -89,7 +89,8 @@ class OpenMetricsSink extends TextSink {
   header(name, type, help) {
     const counter = type === 'counter' && name.endsWith('_total');
     const family = counter ? name.slice(0, -6) : name;
-    const omType = counter ? 'counter' : type === 'counter' ? 'unknown' : type;
+    // OpenMetrics has no "untyped": its "unknown" is the same thing.
+    const omType = counter ? 'counter' : type === 'counter' || type === 'untyped' ? 'unknown' : type;
     return `# HELP ${family} ${help.replace(/"/g, '\\"')}\n# TYPE ${family} ${omType}\n`;
   }
 }
