@@ -3,7 +3,9 @@
  * the control group's files (found through /proc/self/cgroup and
  * /proc/self/mountinfo), the mount table with a statvfs per mount,
  * /proc/diskstats, /proc/net/dev with five attributes per interface, uname,
- * /proc/uptime, the clock, and /proc/self's stat, fd, limits and io. Each
+ * /proc/uptime, the clock, /proc/self's stat, fd, limits and io, and the
+ * files of the node exporter's /proc collectors (vmstat, netstat, sockstat,
+ * filefd, entropy, conntrack, softnet, udp_queues, arp, pressure). Each
  * figure is parsed with strtoull into a sink; no record is built. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -168,6 +170,22 @@ static void own_process(void) {
   sink += n;
 }
 
+/* The files of the vmstat ... pressure groups, each read whole and its
+ * numbers folded (the hexadecimal tables as far as their digits go). */
+static void proc_families(void) {
+  static const char* const files[] = {
+      "/proc/vmstat", "/proc/net/netstat", "/proc/net/snmp", "/proc/net/snmp6",
+      "/proc/net/sockstat", "/proc/net/sockstat6", "/proc/sys/fs/file-nr",
+      "/proc/sys/kernel/random/entropy_avail", "/proc/sys/kernel/random/poolsize",
+      "/proc/sys/net/netfilter/nf_conntrack_count", "/proc/sys/net/netfilter/nf_conntrack_max",
+      "/proc/net/stat/nf_conntrack", "/proc/net/softnet_stat", "/proc/net/udp", "/proc/net/udp6",
+      "/proc/net/arp", "/proc/pressure/cpu", "/proc/pressure/memory", "/proc/pressure/io",
+  };
+  for (size_t i = 0; i < sizeof files / sizeof files[0]; ++i) {
+    if (read_whole(files[i], big, sizeof big) >= 0) sink += numbers(big);
+  }
+}
+
 void ref_counters(void) {
   if (read_whole("/proc/stat", big, sizeof big) >= 0) sink += numbers(big);
   sink += file_numbers("/proc/loadavg");
@@ -183,4 +201,5 @@ void ref_counters(void) {
   clock_gettime(CLOCK_REALTIME, &now);
   sink += (unsigned long long)now.tv_nsec;
   own_process();
+  proc_families();
 }
