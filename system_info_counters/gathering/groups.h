@@ -47,6 +47,10 @@ namespace system_info_counters {
 enum class Job : std::uint8_t { caller, cgroup, storage, network };
 inline constexpr std::size_t kJobs = 4;
 
+// netstat, udp_queues and conntrack read /proc/net files but go on the jobs
+// with the least else to do: the kernel adds up every processor's counters
+// as it writes them (netstat alone costs more than the network group), and
+// on the network job they would make it the one every call waits for.
 #define SYSTEM_INFO_COUNTER_GROUPS(X)                           \
   X(cpu, CpuCounters, Job::caller, on)                          \
   X(memory, MemoryCounters, Job::storage, on)                   \
@@ -58,13 +62,13 @@ inline constexpr std::size_t kJobs = 4;
   X(process, ProcessCounters, Job::caller, on)                  \
   X(processes, std::vector<ProcessEntry>, Job::caller, off)   \
   X(vmstat, VmstatCounters, Job::caller, on)                    \
-  X(netstat, NetstatCounters, Job::network, on)                 \
+  X(netstat, NetstatCounters, Job::cgroup, on)                  \
   X(sockstat, SockstatCounters, Job::network, on)               \
   X(filefd, FilefdCounters, Job::caller, on)                    \
   X(entropy, EntropyCounters, Job::caller, on)                  \
-  X(conntrack, ConntrackCounters, Job::network, on)             \
+  X(conntrack, ConntrackCounters, Job::caller, on)              \
   X(softnet, std::vector<SoftnetCounters>, Job::network, on)    \
-  X(udp_queues, UdpQueuesCounters, Job::network, on)            \
+  X(udp_queues, UdpQueuesCounters, Job::storage, on)            \
   X(arp, std::vector<ArpCounters>, Job::network, on)            \
   X(pressure, PressureCounters, Job::caller, on)
 
