@@ -5,8 +5,10 @@
  * /proc/diskstats, /proc/net/dev with one RTM_GETLINK dump of every
  * interface and the six attributes per interface the dump lacks, uname,
  * /proc/uptime, the clock and the local zone, the clock sources, adjtimex,
- * /etc/os-release, SELinux's enforce, and /proc/self's stat, fd, limits and
- * io. Each figure is parsed with strtoull into a sink; no record is built. */
+ * /etc/os-release, SELinux's enforce, /proc/self's stat, fd, limits and io,
+ * and the files of the node exporter's /proc collectors (vmstat, netstat,
+ * sockstat, filefd, entropy, conntrack, softnet, udp_queues, arp, pressure).
+ * Each figure is parsed with strtoull into a sink; no record is built. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -232,6 +234,22 @@ static void clocks_and_release(void) {
   sink += file_numbers("/sys/fs/selinux/enforce");
 }
 
+/* The files of the vmstat ... pressure groups, each read whole and its
+ * numbers folded (the hexadecimal tables as far as their digits go). */
+static void proc_families(void) {
+  static const char* const files[] = {
+      "/proc/vmstat", "/proc/net/netstat", "/proc/net/snmp", "/proc/net/snmp6",
+      "/proc/net/sockstat", "/proc/net/sockstat6", "/proc/sys/fs/file-nr",
+      "/proc/sys/kernel/random/entropy_avail", "/proc/sys/kernel/random/poolsize",
+      "/proc/sys/net/netfilter/nf_conntrack_count", "/proc/sys/net/netfilter/nf_conntrack_max",
+      "/proc/net/stat/nf_conntrack", "/proc/net/softnet_stat", "/proc/net/udp", "/proc/net/udp6",
+      "/proc/net/arp", "/proc/pressure/cpu", "/proc/pressure/memory", "/proc/pressure/io",
+  };
+  for (size_t i = 0; i < sizeof files / sizeof files[0]; ++i) {
+    if (read_whole(files[i], big, sizeof big) >= 0) sink += numbers(big);
+  }
+}
+
 void ref_counters(void) {
   if (read_whole("/proc/stat", big, sizeof big) >= 0) sink += numbers(big);
   sink += file_numbers("/proc/loadavg");
@@ -248,4 +266,5 @@ void ref_counters(void) {
   sink += (unsigned long long)now.tv_nsec;
   clocks_and_release();
   own_process();
+  proc_families();
 }

@@ -39,6 +39,16 @@ export interface CounterParts {
   cpufreq: CpufreqCounters[];
   powersupplyclass: PowerSupplyCounters[];
   schedstat: SchedstatCounters[];
+  vmstat: VmstatCounters;
+  netstat: NetstatCounters;
+  sockstat: SockstatCounters;
+  filefd: FilefdCounters;
+  entropy: EntropyCounters;
+  conntrack: ConntrackCounters;
+  softnet: SoftnetCounters[];
+  udp_queues: UdpQueuesCounters;
+  arp: ArpCounters[];
+  pressure: PressureCounters;
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -137,6 +147,99 @@ export interface CgroupCounters {
   /** `pids.current` and `pids.max`; Infinity: no limit. */
   pidsCurrent?: number;
   pidsMax?: number;
+  /**
+   * Version 2's `cpu.pressure`, `memory.pressure` and `io.pressure`: seconds
+   * some task of the group waited (`some`), and all its tasks stalled at once
+   * (`full`).
+   */
+  cpuPressureWaitingSeconds?: number;
+  cpuPressureStalledSeconds?: number;
+  memoryPressureWaitingSeconds?: number;
+  memoryPressureStalledSeconds?: number;
+  ioPressureWaitingSeconds?: number;
+  ioPressureStalledSeconds?: number;
+}
+
+/** Every line of `/proc/vmstat` under the kernel's name; empty when the file is missing. */
+export type VmstatCounters = Record<string, number>;
+
+/**
+ * The counters of `/proc/net/netstat`, `/proc/net/snmp` and
+ * `/proc/net/snmp6`, named `<Prefix>_<Name>` (`TcpExt_SyncookiesSent`,
+ * `Tcp_MaxConn`, `Ip6_InOctets`: the snmp6 names split after their first "6").
+ */
+export type NetstatCounters = Record<string, number>;
+
+/**
+ * `/proc/net/sockstat` and `sockstat6`: `sockets_used`, then
+ * `<PROTOCOL>_<key>` (`TCP_inuse`, `TCP6_inuse`, `FRAG_memory`) and
+ * `<PROTOCOL>_mem_bytes`, the pages of `mem` in bytes.
+ */
+export type SockstatCounters = Record<string, number>;
+
+/** `/proc/sys/fs/file-nr`: file handles allocated, and the most the kernel allocates. */
+export interface FilefdCounters {
+  allocated?: number;
+  maximum?: number;
+}
+
+/** `/proc/sys/kernel/random/entropy_avail` and `poolsize`. */
+export interface EntropyCounters {
+  availableBits?: number;
+  poolSizeBits?: number;
+}
+
+/**
+ * The connection tracker: `nf_conntrack_count` and `nf_conntrack_max`, and
+ * `/proc/net/stat/nf_conntrack`'s columns added up over the processors.
+ * Absent without the tracker.
+ */
+export interface ConntrackCounters {
+  entries?: number;
+  entriesLimit?: number;
+  found?: number;
+  invalid?: number;
+  ignore?: number;
+  insert?: number;
+  insertFailed?: number;
+  drop?: number;
+  earlyDrop?: number;
+  searchRestart?: number;
+}
+
+/** One line of `/proc/net/softnet_stat` (one per online processor, in order). */
+export interface SoftnetCounters {
+  processed: number;
+  dropped: number;
+  timesSqueezed: number;
+}
+
+/** Bytes queued on every UDP socket of `/proc/net/udp` and `udp6`, added up. */
+export interface UdpQueuesCounters {
+  v4Tx?: number;
+  v4Rx?: number;
+  v6Tx?: number;
+  v6Rx?: number;
+}
+
+/** The entries of `/proc/net/arp` of one interface. */
+export interface ArpCounters {
+  device: string;
+  entries: number;
+}
+
+/**
+ * `/proc/pressure/{cpu,memory,io}`: seconds some task waited (`some`), and
+ * all non-idle tasks stalled at once (`full`), since boot. Absent on a kernel
+ * without pressure information.
+ */
+export interface PressureCounters {
+  cpuWaitingSeconds?: number;
+  cpuStalledSeconds?: number;
+  memoryWaitingSeconds?: number;
+  memoryStalledSeconds?: number;
+  ioWaitingSeconds?: number;
+  ioStalledSeconds?: number;
 }
 
 /** One line of the mount table with the space statvfs gives for it. */

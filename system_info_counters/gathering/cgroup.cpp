@@ -8,6 +8,7 @@
 #include "counters.h"
 #include "figures.h"
 #include "platform/cgroup_files.h"
+#include "platform/pressure.h"
 
 namespace system_info_counters {
 namespace {
@@ -114,6 +115,19 @@ void read_v2(const platform::Os& os, const CgroupDirs& dirs, CgroupCounters& c) 
   Files pids(os, dirs.pids);
   c.pidsCurrent = number(pids.value("pids.current"));
   c.pidsMax = limit(pids.parse("pids.max", platform::parse_cgroup_limit));
+  // The pressure files, in the one directory of every controller.
+  auto pressure = [](Files& files, std::string_view name, std::optional<double>& waiting,
+                     std::optional<double>& stalled) {
+    std::optional<platform::Pressure> p = files.parse(name, platform::parse_pressure);
+    if (!p) return;
+    if (p->some) waiting = scaled(p->some->total_us, 1e6);
+    if (p->full) stalled = scaled(p->full->total_us, 1e6);
+  };
+  pressure(cpu, "cpu.pressure", c.cpuPressureWaitingSeconds, c.cpuPressureStalledSeconds);
+  pressure(memory, "memory.pressure", c.memoryPressureWaitingSeconds, c.memoryPressureStalledSeconds);
+  const std::optional<platform::CgroupDir>& io_dir = dirs.cpu ? dirs.cpu : dirs.memory;
+  Files io(os, io_dir);
+  pressure(io, "io.pressure", c.ioPressureWaitingSeconds, c.ioPressureStalledSeconds);
 }
 
 void read_v1(const platform::Os& os, const CgroupDirs& dirs, CgroupCounters& c) {
@@ -168,6 +182,19 @@ void read_v1(const platform::Os& os, const CgroupDirs& dirs, CgroupCounters& c) 
   Files pids(os, dirs.pids);
   c.pidsCurrent = number(pids.value("pids.current"));
   c.pidsMax = limit(pids.parse("pids.max", platform::parse_cgroup_limit));
+  // The pressure files, in the one directory of every controller.
+  auto pressure = [](Files& files, std::string_view name, std::optional<double>& waiting,
+                     std::optional<double>& stalled) {
+    std::optional<platform::Pressure> p = files.parse(name, platform::parse_pressure);
+    if (!p) return;
+    if (p->some) waiting = scaled(p->some->total_us, 1e6);
+    if (p->full) stalled = scaled(p->full->total_us, 1e6);
+  };
+  pressure(cpu, "cpu.pressure", c.cpuPressureWaitingSeconds, c.cpuPressureStalledSeconds);
+  pressure(memory, "memory.pressure", c.memoryPressureWaitingSeconds, c.memoryPressureStalledSeconds);
+  const std::optional<platform::CgroupDir>& io_dir = dirs.cpu ? dirs.cpu : dirs.memory;
+  Files io(os, io_dir);
+  pressure(io, "io.pressure", c.ioPressureWaitingSeconds, c.ioPressureStalledSeconds);
 }
 
 std::optional<std::string> group_of(const std::optional<platform::CgroupDir>& dir) {

@@ -26,23 +26,33 @@
 #include <utility>
 #include <vector>
 
+#include "arp.h"
 #include "bonding.h"
 #include "clocks.h"
+#include "conntrack.h"
 #include "cpufreq.h"
 #include "edac.h"
+#include "entropy.h"
+#include "filefd.h"
 #include "hwmon.h"
 #include "infiniband.h"
 #include "mdadm.h"
+#include "netstat.h"
 #include "nvme.h"
 #include "os.h"
 #include "powersupplyclass.h"
+#include "pressure.h"
 #include "readers.h"
 #include "record.h"
 #include "schedstat.h"
 #include "selinux.h"
+#include "sockstat.h"
+#include "softnet.h"
 #include "textfile.h"
 #include "thermal_zone.h"
 #include "timex.h"
+#include "udp_queues.h"
+#include "vmstat.h"
 
 namespace system_info_counters {
 
@@ -52,6 +62,10 @@ namespace system_info_counters {
 enum class Job : std::uint8_t { caller, cgroup, storage, network };
 inline constexpr std::size_t kJobs = 4;
 
+// netstat, udp_queues and conntrack read /proc/net files but go on the jobs
+// with the least else to do: the kernel adds up every processor's counters
+// as it writes them (netstat alone costs more than the network group), and
+// on the network job they would make it the one every call waits for.
 #define SYSTEM_INFO_COUNTER_GROUPS(X)                           \
   X(cpu, CpuCounters, Job::caller, on)                                      \
   X(memory, MemoryCounters, Job::storage, on)                               \
@@ -76,7 +90,17 @@ inline constexpr std::size_t kJobs = 4;
   X(thermal_zone, ThermalCounters, Job::storage, on)                        \
   X(cpufreq, std::vector<CpufreqCounters>, Job::storage, on)                \
   X(powersupplyclass, std::vector<PowerSupplyCounters>, Job::storage, on)   \
-  X(schedstat, std::vector<SchedstatCounters>, Job::caller, on)
+  X(schedstat, std::vector<SchedstatCounters>, Job::caller, on)             \
+  X(vmstat, VmstatCounters, Job::caller, on)                                \
+  X(netstat, NetstatCounters, Job::cgroup, on)                              \
+  X(sockstat, SockstatCounters, Job::network, on)                           \
+  X(filefd, FilefdCounters, Job::caller, on)                                \
+  X(entropy, EntropyCounters, Job::caller, on)                              \
+  X(conntrack, ConntrackCounters, Job::caller, on)                          \
+  X(softnet, std::vector<SoftnetCounters>, Job::network, on)                \
+  X(udp_queues, UdpQueuesCounters, Job::storage, on)                        \
+  X(arp, std::vector<ArpCounters>, Job::network, on)                        \
+  X(pressure, PressureCounters, Job::caller, on)
 
 // ---- what the rows make ---------------------------------------------------
 

@@ -85,6 +85,12 @@ struct CgroupCounters {
   std::optional<double> memoryUsageBytes, memoryWorkingSetBytes, memoryMaxBytes, memoryHighBytes;
   std::optional<double> swapUsageBytes, swapMaxBytes, oomKills;
   std::optional<double> pidsCurrent, pidsMax;
+  // Version 2's cpu.pressure, memory.pressure and io.pressure: seconds some
+  // task of the group waited ("some"), and all its tasks stalled at once
+  // ("full").
+  std::optional<double> cpuPressureWaitingSeconds, cpuPressureStalledSeconds;
+  std::optional<double> memoryPressureWaitingSeconds, memoryPressureStalledSeconds;
+  std::optional<double> ioPressureWaitingSeconds, ioPressureStalledSeconds;
 
   using CountersRecord = void;
   static constexpr auto fields() {
@@ -113,6 +119,12 @@ struct CgroupCounters {
         field("oomKills", &C::oomKills),
         field("pidsCurrent", &C::pidsCurrent),
         field("pidsMax", &C::pidsMax),
+        field("cpuPressureWaitingSeconds", &C::cpuPressureWaitingSeconds),
+        field("cpuPressureStalledSeconds", &C::cpuPressureStalledSeconds),
+        field("memoryPressureWaitingSeconds", &C::memoryPressureWaitingSeconds),
+        field("memoryPressureStalledSeconds", &C::memoryPressureStalledSeconds),
+        field("ioPressureWaitingSeconds", &C::ioPressureWaitingSeconds),
+        field("ioPressureStalledSeconds", &C::ioPressureStalledSeconds),
     };
   }
 };

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "counters.h"
 #include "fail_each.h"
@@ -84,6 +86,25 @@ std::string text(const sc::Counters& c) {
 constexpr const char* kGroupDir = "sys/fs/cgroup/system.slice/app.service/";
 constexpr const char* kParentDir = "sys/fs/cgroup/system.slice/";
 
+constexpr const char* kProcFamilyFiles[] = {
+    "proc/vmstat", "proc/net/netstat", "proc/net/snmp", "proc/net/snmp6", "proc/net/sockstat",
+    "proc/net/sockstat6", "proc/sys/fs/file-nr", "proc/sys/kernel/random/entropy_avail",
+    "proc/sys/kernel/random/poolsize", "proc/sys/net/netfilter/nf_conntrack_count",
+    "proc/sys/net/netfilter/nf_conntrack_max", "proc/net/stat/nf_conntrack", "proc/net/softnet_stat",
+    "proc/net/udp", "proc/net/udp6", "proc/net/arp", "proc/pressure/cpu", "proc/pressure/memory",
+    "proc/pressure/io",
+};
+
+// Drops the entries whose name begins with one of `prefixes`.
+void erase_entries(sc::Entries& e, std::initializer_list<std::string_view> prefixes) {
+  std::erase_if(e.entries, [&](const auto& entry) {
+    for (std::string_view prefix : prefixes) {
+      if (std::string_view(entry.first).starts_with(prefix)) return true;
+    }
+    return false;
+  });
+}
+
 std::unique_ptr<test::FakeOs> seam() {
   auto os = std::make_unique<test::ProcessOs>(test::fixture("counters-host"));
   // A local file system only: a network one is asked on another thread.
@@ -96,10 +117,17 @@ std::unique_ptr<test::FakeOs> seam() {
   }
   for (const char* name : {"cpu.stat", "cpu.max", "memory.current", "memory.max", "memory.high",
                            "memory.swap.current", "memory.swap.max", "memory.events",
-                           "memory.stat", "pids.current", "pids.max"}) {
+                           "memory.stat", "pids.current", "pids.max", "cpu.pressure",
+                           "memory.pressure", "io.pressure"}) {
     std::string text;
     platform::LiveOs(test::fixture("cgroup-v2-limits")).read_file(std::string(kGroupDir) + name, text);
     os->files[std::string(kGroupDir) + name] = text;
+  }
+  // The files of the node exporter's /proc collectors.
+  for (const char* name : kProcFamilyFiles) {
+    std::string text;
+    platform::LiveOs(test::fixture("proc-counter-families")).read_file(name, text);
+    os->files[name] = text;
   }
   // The parent bounds the group's memory below its own limit; its swap
   // limit is none. The root group has no limit files.
@@ -167,8 +195,78 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     failed("cpu", "/proc/loadavg");
   } else if (event == "call sysconf") {
     // USER_HZ falls back to Linux's 100, which the fake gives too; without
-    // the page size (the third call) the resident size is unknown.
+    // the page size (the third call) the resident size is unknown, and
+    // without the fourth (sockstat's) the sockets' memory in bytes.
     if (nth == 3) p.residentBytes.reset();
+    if (nth == 4) {
+      std::erase_if(c.sockstat->entries, [](const auto& e) { return e.first.ends_with("_mem_bytes"); });
+      failed("sockstat", "sysconf");
+    }
+  } else if (event == "read proc/vmstat") {
+    c.vmstat->entries.clear();
+    failed("vmstat", "/proc/vmstat");
+  } else if (event == "read proc/net/netstat") {
+    erase_entries(*c.netstat, {"TcpExt_", "IpExt_"});
+    failed("netstat", "/proc/net/netstat");
+  } else if (event == "read proc/net/snmp") {
+    erase_entries(*c.netstat, {"Ip_", "Icmp_", "IcmpMsg_", "Tcp_", "Udp_", "UdpLite_"});
+    failed("netstat", "/proc/net/snmp");
+  } else if (event == "read proc/net/snmp6") {
+    erase_entries(*c.netstat, {"Ip6_", "Icmp6_", "Udp6_", "UdpLite6_"});
+    failed("netstat", "/proc/net/snmp6");
+  } else if (event == "read proc/net/sockstat") {
+    erase_entries(*c.sockstat, {"sockets_", "TCP_", "UDP_", "UDPLITE_", "RAW_", "FRAG_"});
+    failed("sockstat", "/proc/net/sockstat");
+  } else if (event == "read proc/net/sockstat6") {
+    erase_entries(*c.sockstat, {"TCP6_", "UDP6_", "UDPLITE6_", "RAW6_", "FRAG6_"});
+    failed("sockstat", "/proc/net/sockstat6");
+  } else if (event == "read proc/sys/fs/file-nr") {
+    c.filefd->allocated = c.filefd->maximum = std::nullopt;
+    failed("filefd", "/proc/sys/fs/file-nr");
+  } else if (event == "read proc/sys/kernel/random/entropy_avail") {
+    c.entropy->availableBits.reset();
+    failed("entropy", "/proc/sys/kernel/random/entropy_avail");
+  } else if (event == "read proc/sys/kernel/random/poolsize") {
+    c.entropy->poolSizeBits.reset();
+    failed("entropy", "/proc/sys/kernel/random/poolsize");
+  } else if (event == "read proc/sys/net/netfilter/nf_conntrack_count") {
+    c.conntrack->entries.reset();
+    failed("conntrack", "/proc/sys/net/netfilter/nf_conntrack_count");
+  } else if (event == "read proc/sys/net/netfilter/nf_conntrack_max") {
+    c.conntrack->entriesLimit.reset();
+    failed("conntrack", "/proc/sys/net/netfilter/nf_conntrack_max");
+  } else if (event == "read proc/net/stat/nf_conntrack") {
+    sc::ConntrackCounters& t = *c.conntrack;
+    t.found = t.invalid = t.ignore = t.insert = t.insertFailed = t.drop = t.earlyDrop = t.searchRestart =
+        std::nullopt;
+    failed("conntrack", "/proc/net/stat/nf_conntrack");
+  } else if (event == "read proc/net/softnet_stat") {
+    c.softnet->clear();
+    failed("softnet", "/proc/net/softnet_stat");
+  } else if (event == "read proc/net/udp") {
+    c.udp_queues->v4Tx = c.udp_queues->v4Rx = std::nullopt;
+    failed("udp_queues", "/proc/net/udp");
+  } else if (event == "read proc/net/udp6") {
+    c.udp_queues->v6Tx = c.udp_queues->v6Rx = std::nullopt;
+    failed("udp_queues", "/proc/net/udp6");
+  } else if (event == "read proc/net/arp") {
+    c.arp->clear();
+    failed("arp", "/proc/net/arp");
+  } else if (event == "read proc/pressure/cpu") {
+    c.pressure->cpuWaitingSeconds = c.pressure->cpuStalledSeconds = std::nullopt;
+    failed("pressure", "/proc/pressure/cpu");
+  } else if (event == "read proc/pressure/memory") {
+    c.pressure->memoryWaitingSeconds = c.pressure->memoryStalledSeconds = std::nullopt;
+    failed("pressure", "/proc/pressure/memory");
+  } else if (event == "read proc/pressure/io") {
+    c.pressure->ioWaitingSeconds = c.pressure->ioStalledSeconds = std::nullopt;
+    failed("pressure", "/proc/pressure/io");
+  } else if (event == std::string("read ") + kGroupDir + "cpu.pressure") {
+    g.cpuPressureWaitingSeconds = g.cpuPressureStalledSeconds = std::nullopt;
+  } else if (event == std::string("read ") + kGroupDir + "memory.pressure") {
+    g.memoryPressureWaitingSeconds = g.memoryPressureStalledSeconds = std::nullopt;
+  } else if (event == std::string("read ") + kGroupDir + "io.pressure") {
+    g.ioPressureWaitingSeconds = g.ioPressureStalledSeconds = std::nullopt;
   } else if (event == "read proc/meminfo") {
     c.memory->entries.clear();
     failed("memory", "/proc/meminfo");

@@ -303,7 +303,10 @@ TEST(Counters, ControlGroupOfBothVersions) {
            .memoryUsageBytes = 536870912, .memoryWorkingSetBytes = 536870912.0 - 120000000,
            .memoryMaxBytes = 1073741824, .memoryHighBytes = 805306368,
            .swapUsageBytes = 4096, .swapMaxBytes = 268435456, .oomKills = 2,
-           .pidsCurrent = 23, .pidsMax = 512}},
+           .pidsCurrent = 23, .pidsMax = 512,
+           .cpuPressureWaitingSeconds = 1.500001, .cpuPressureStalledSeconds = 0.500002,
+           .memoryPressureWaitingSeconds = 2.500003, .memoryPressureStalledSeconds = 1.250004,
+           .ioPressureWaitingSeconds = 7.000005, .ioPressureStalledSeconds = 6.000006}},
       {"cgroup-v2-unlimited",
        sc::CgroupCounters{
            .version = 2, .path = "/user.slice/user-1000.slice/session-2.scope",
@@ -315,7 +318,10 @@ TEST(Counters, ControlGroupOfBothVersions) {
            .memoryUsageBytes = 7340032, .memoryWorkingSetBytes = 0,
            .memoryMaxBytes = kInf, .memoryHighBytes = kInf,
            .swapUsageBytes = 0, .swapMaxBytes = kInf, .oomKills = 0,
-           .pidsCurrent = 4, .pidsMax = kInf}},
+           .pidsCurrent = 4, .pidsMax = kInf,
+           .cpuPressureWaitingSeconds = 0.000042, .cpuPressureStalledSeconds = nullopt,
+           .memoryPressureWaitingSeconds = nullopt, .memoryPressureStalledSeconds = nullopt,
+           .ioPressureWaitingSeconds = nullopt, .ioPressureStalledSeconds = nullopt}},
       {"cgroup-v1-limits",
        sc::CgroupCounters{
            .version = 1, .path = "/docker/4f2a9c",
@@ -326,7 +332,10 @@ TEST(Counters, ControlGroupOfBothVersions) {
            .memoryUsageBytes = 209715200, .memoryWorkingSetBytes = 209715200.0 - 52428800,
            .memoryMaxBytes = 268435456, .memoryHighBytes = nullopt,
            .swapUsageBytes = 10485760, .swapMaxBytes = 536870912.0 - 268435456,
-           .oomKills = 5, .pidsCurrent = 31, .pidsMax = 4096}},
+           .oomKills = 5, .pidsCurrent = 31, .pidsMax = 4096,
+           .cpuPressureWaitingSeconds = nullopt, .cpuPressureStalledSeconds = nullopt,
+           .memoryPressureWaitingSeconds = nullopt, .memoryPressureStalledSeconds = nullopt,
+           .ioPressureWaitingSeconds = nullopt, .ioPressureStalledSeconds = nullopt}},
       {"cgroup-v1-unlimited",
        sc::CgroupCounters{
            .version = 1, .path = "/",
@@ -337,7 +346,10 @@ TEST(Counters, ControlGroupOfBothVersions) {
            .memoryUsageBytes = 4096, .memoryWorkingSetBytes = nullopt,
            .memoryMaxBytes = kInf, .memoryHighBytes = nullopt,
            .swapUsageBytes = nullopt, .swapMaxBytes = kInf,
-           .oomKills = nullopt, .pidsCurrent = nullopt, .pidsMax = kInf}},
+           .oomKills = nullopt, .pidsCurrent = nullopt, .pidsMax = kInf,
+           .cpuPressureWaitingSeconds = nullopt, .cpuPressureStalledSeconds = nullopt,
+           .memoryPressureWaitingSeconds = nullopt, .memoryPressureStalledSeconds = nullopt,
+           .ioPressureWaitingSeconds = nullopt, .ioPressureStalledSeconds = nullopt}},
       // Garbled files leave their figures off and the rest reported.
       {"cgroup-v2-garbled-files",
        sc::CgroupCounters{
@@ -349,7 +361,10 @@ TEST(Counters, ControlGroupOfBothVersions) {
            .memoryUsageBytes = nullopt, .memoryWorkingSetBytes = nullopt,
            .memoryMaxBytes = nullopt, .memoryHighBytes = nullopt,
            .swapUsageBytes = nullopt, .swapMaxBytes = nullopt, .oomKills = nullopt,
-           .pidsCurrent = 7, .pidsMax = nullopt}},
+           .pidsCurrent = 7, .pidsMax = nullopt,
+           .cpuPressureWaitingSeconds = nullopt, .cpuPressureStalledSeconds = nullopt,
+           .memoryPressureWaitingSeconds = nullopt, .memoryPressureStalledSeconds = nullopt,
+           .ioPressureWaitingSeconds = nullopt, .ioPressureStalledSeconds = nullopt}},
       // Version 1 may place the process in a different group per
       // hierarchy: each figure comes from its controller's group, and the
       // swap in use from memory.stat alone, not from memory+swap less
@@ -365,7 +380,10 @@ TEST(Counters, ControlGroupOfBothVersions) {
            .memoryUsageBytes = 104857600, .memoryWorkingSetBytes = 104857600.0 - 20971520,
            .memoryMaxBytes = 209715200, .memoryHighBytes = nullopt,
            .swapUsageBytes = 8388608, .swapMaxBytes = 419430400.0 - 209715200,
-           .oomKills = 1, .pidsCurrent = 12, .pidsMax = kInf}},
+           .oomKills = 1, .pidsCurrent = 12, .pidsMax = kInf,
+           .cpuPressureWaitingSeconds = nullopt, .cpuPressureStalledSeconds = nullopt,
+           .memoryPressureWaitingSeconds = nullopt, .memoryPressureStalledSeconds = nullopt,
+           .ioPressureWaitingSeconds = nullopt, .ioPressureStalledSeconds = nullopt}},
       // A limit set only above the group (hierarchical_memory_limit), and a
       // host without swap: none in use, though the memory+swap counter read
       // after the memory counter is 512 KiB higher.
@@ -380,7 +398,10 @@ TEST(Counters, ControlGroupOfBothVersions) {
            .memoryUsageBytes = 52428800, .memoryWorkingSetBytes = 52428800.0 - 1048576,
            .memoryMaxBytes = 268435456, .memoryHighBytes = nullopt,
            .swapUsageBytes = 0, .swapMaxBytes = kInf,
-           .oomKills = nullopt, .pidsCurrent = nullopt, .pidsMax = nullopt}},
+           .oomKills = nullopt, .pidsCurrent = nullopt, .pidsMax = nullopt,
+           .cpuPressureWaitingSeconds = nullopt, .cpuPressureStalledSeconds = nullopt,
+           .memoryPressureWaitingSeconds = nullopt, .memoryPressureStalledSeconds = nullopt,
+           .ioPressureWaitingSeconds = nullopt, .ioPressureStalledSeconds = nullopt}},
       // The group itself unlimited below two limited parents: the smallest
       // on the way to the root holds, for the swap limit too.
       {"cgroup-v2-parent-limit",
@@ -394,7 +415,10 @@ TEST(Counters, ControlGroupOfBothVersions) {
            .memoryUsageBytes = 33554432, .memoryWorkingSetBytes = nullopt,
            .memoryMaxBytes = 1073741824, .memoryHighBytes = nullopt,
            .swapUsageBytes = 0, .swapMaxBytes = 0,
-           .oomKills = nullopt, .pidsCurrent = nullopt, .pidsMax = nullopt}},
+           .oomKills = nullopt, .pidsCurrent = nullopt, .pidsMax = nullopt,
+           .cpuPressureWaitingSeconds = nullopt, .cpuPressureStalledSeconds = nullopt,
+           .memoryPressureWaitingSeconds = nullopt, .memoryPressureStalledSeconds = nullopt,
+           .ioPressureWaitingSeconds = nullopt, .ioPressureStalledSeconds = nullopt}},
       {"empty", nullopt},
   };
   for (const CgroupCase& c : cases) {

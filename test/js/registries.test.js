@@ -120,7 +120,7 @@ function parseOpenMetrics(text) {
         families.set(m[2], current);
       } else {
         assert.equal(m[2], current?.name, `TYPE without its HELP (${where})`);
-        assert.match(m[3], /^(counter|gauge)$/, where);
+        assert.match(m[3], /^(counter|gauge|unknown)$/, where);
         current.type = m[3];
       }
       continue;
@@ -153,6 +153,8 @@ test('an OpenMetrics registry names a counter family without _total and its samp
     assert.ok(families.get('node_cpu_seconds').samples >= 8);
     assert.equal(families.get('node_load1').type, 'gauge');
     assert.equal(families.get('process_cpu_seconds').type, 'counter');
+    // The node exporter's untyped families are OpenMetrics' unknown.
+    assert.equal(families.get('node_vmstat_pgfault').type, 'unknown');
     written = [...families].map(([name, f]) => (f.type === 'counter' ? `${name}_total` : name));
   }
 

@@ -219,6 +219,7 @@ test('a collect[] choice reads only the groups its collectors need', () => {
     [['bonding', 'edac', 'textfile'], ['edac', 'bonding', 'textfile']],
     [['time', 'timex', 'os', 'selinux'], ['time', 'timex', 'os', 'selinux']],
     [['hwmon', 'schedstat'], ['hwmon', 'schedstat']],
+    [['vmstat', 'arp', 'pressure'], ['vmstat', 'arp', 'pressure']],
   ];
   for (const [names, groups] of cases) assert.deepEqual(groupsOf(all.choose(names).read()), groups, names.join());
   // The whole scrape: every group read by default, each written by a collector.

@@ -71,6 +71,16 @@ import type {
   CpufreqCounters,
   PowerSupplyCounters,
   SchedstatCounters,
+  VmstatCounters,
+  NetstatCounters,
+  SockstatCounters,
+  FilefdCounters,
+  EntropyCounters,
+  ConntrackCounters,
+  SoftnetCounters,
+  UdpQueuesCounters,
+  ArpCounters,
+  PressureCounters,
 } from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
@@ -204,6 +214,8 @@ const groups: CounterGroup[] = [
 const groups: CounterGroup[] = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes', 'time', 'timex', 'os', 'selinux'];
 const groups: CounterGroup[] = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes',
   'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat'];
+  'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
+];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
   root: '/host', unaskedMounts: ['/proc'], unreadInterfaces: ['lo'], undescribedDevices: ['loop0'], textfileDirectory: '/var/lib/node_exporter',
@@ -230,6 +242,16 @@ const countersUsed: Every<Counters> = {
   cpufreq: record.cpufreq,
   powersupplyclass: record.powersupplyclass,
   schedstat: record.schedstat,
+  vmstat: record.vmstat,
+  netstat: record.netstat,
+  sockstat: record.sockstat,
+  filefd: record.filefd,
+  entropy: record.entropy,
+  conntrack: record.conntrack,
+  softnet: record.softnet,
+  udp_queues: record.udp_queues,
+  arp: record.arp,
+  pressure: record.pressure,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -245,6 +267,10 @@ const durationsUsed: Every<CounterDurations> = {
   time: record.durations.time, timex: record.durations.timex, os: record.durations.os, selinux: record.durations.selinux,
   hwmon: record.durations.hwmon, thermal_zone: record.durations.thermal_zone, cpufreq: record.durations.cpufreq,
   powersupplyclass: record.durations.powersupplyclass, schedstat: record.durations.schedstat,
+  vmstat: record.durations.vmstat, netstat: record.durations.netstat, sockstat: record.durations.sockstat,
+  filefd: record.durations.filefd, entropy: record.durations.entropy, conntrack: record.durations.conntrack,
+  softnet: record.durations.softnet, udp_queues: record.durations.udp_queues, arp: record.durations.arp,
+  pressure: record.durations.pressure,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -288,6 +314,12 @@ const cgroupUsed: Every<CgroupCounters> | null =
         memoryMaxBytes: cgroup.memoryMaxBytes, memoryHighBytes: cgroup.memoryHighBytes,
         swapUsageBytes: cgroup.swapUsageBytes, swapMaxBytes: cgroup.swapMaxBytes,
         oomKills: cgroup.oomKills, pidsCurrent: cgroup.pidsCurrent, pidsMax: cgroup.pidsMax,
+        cpuPressureWaitingSeconds: cgroup.cpuPressureWaitingSeconds,
+        cpuPressureStalledSeconds: cgroup.cpuPressureStalledSeconds,
+        memoryPressureWaitingSeconds: cgroup.memoryPressureWaitingSeconds,
+        memoryPressureStalledSeconds: cgroup.memoryPressureStalledSeconds,
+        ioPressureWaitingSeconds: cgroup.ioPressureWaitingSeconds,
+        ioPressureStalledSeconds: cgroup.ioPressureStalledSeconds,
       };
 const mount: FilesystemCounters | undefined = readCounters(['filesystems']).filesystems![0];
 const filesystemUsed: Every<FilesystemCounters> | null =
@@ -517,6 +549,45 @@ export const used = [
   clockUsed,
   supplyUsed,
   schedUsed,
+// The groups of the node exporter's /proc collectors.
+const proc = readCounters(['vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure']);
+const vmstat: VmstatCounters = proc.vmstat!;
+const netstat: NetstatCounters = proc.netstat!;
+const sockstat: SockstatCounters = proc.sockstat!;
+const procEntries: (number | undefined)[] = [vmstat['pgfault'], netstat['Tcp_InSegs'], sockstat['sockets_used']];
+const filefd: FilefdCounters = proc.filefd!;
+const filefdUsed: Every<FilefdCounters> = { allocated: filefd.allocated, maximum: filefd.maximum };
+const entropy: EntropyCounters = proc.entropy!;
+const entropyUsed: Every<EntropyCounters> = { availableBits: entropy.availableBits, poolSizeBits: entropy.poolSizeBits };
+const conntrack: ConntrackCounters = proc.conntrack!;
+const conntrackUsed: Every<ConntrackCounters> = {
+  entries: conntrack.entries, entriesLimit: conntrack.entriesLimit, found: conntrack.found, invalid: conntrack.invalid,
+  ignore: conntrack.ignore, insert: conntrack.insert, insertFailed: conntrack.insertFailed, drop: conntrack.drop,
+  earlyDrop: conntrack.earlyDrop, searchRestart: conntrack.searchRestart,
+};
+const softnet: SoftnetCounters | undefined = proc.softnet![0];
+const softnetUsed: Every<SoftnetCounters> | null =
+  softnet === undefined ? null : { processed: softnet.processed, dropped: softnet.dropped, timesSqueezed: softnet.timesSqueezed };
+const udp: UdpQueuesCounters = proc.udp_queues!;
+const udpUsed: Every<UdpQueuesCounters> = { v4Tx: udp.v4Tx, v4Rx: udp.v4Rx, v6Tx: udp.v6Tx, v6Rx: udp.v6Rx };
+const arp: ArpCounters | undefined = proc.arp![0];
+const arpUsed: Every<ArpCounters> | null = arp === undefined ? null : { device: arp.device.toUpperCase(), entries: arp.entries };
+const pressure: PressureCounters = proc.pressure!;
+const pressureUsed: Every<PressureCounters> = {
+  cpuWaitingSeconds: pressure.cpuWaitingSeconds, cpuStalledSeconds: pressure.cpuStalledSeconds,
+  memoryWaitingSeconds: pressure.memoryWaitingSeconds, memoryStalledSeconds: pressure.memoryStalledSeconds,
+  ioWaitingSeconds: pressure.ioWaitingSeconds, ioStalledSeconds: pressure.ioStalledSeconds,
+};
+
+export const used = [
+  procEntries,
+  filefdUsed,
+  entropyUsed,
+  conntrackUsed,
+  softnetUsed,
+  udpUsed,
+  arpUsed,
+  pressureUsed,
   countersUsed,
   byDefault,
   failureUsed,

@@ -75,10 +75,13 @@ function register(registry, options) {
         // An OpenMetrics registry renames a counter family without its
         // `_total` (this.name) before it asks, and writes `_total` after the
         // name of each sample; the text format keeps the name whole.
+        // OpenMetrics has no "untyped" (node_vmstat_*, node_netstat_*): its
+        // "unknown" is the same thing.
+        const openMetrics = registry.contentType === OPENMETRICS_CONTENT_TYPE;
         return {
-          name: type === 'counter' && registry.contentType === OPENMETRICS_CONTENT_TYPE ? this.name : name,
+          name: type === 'counter' && openMetrics ? this.name : name,
           help,
-          type,
+          type: type === 'untyped' && openMetrics ? 'unknown' : type,
           values: family ? family.values : [],
           aggregator,
         };

@@ -120,6 +120,7 @@ class OpenMetricsSink extends TextSink {
   header(name, type, help) {
     const counter = type === 'counter' && name.endsWith('_total');
     const family = counter ? name.slice(0, -6) : name;
+    // OpenMetrics has no "untyped": its "unknown" is the same thing.
     const omType = counter ? 'counter' : type === 'counter' || type === 'untyped' ? 'unknown' : type;
     return `# HELP ${family} ${helpText(help, /[\\\n"]/g)}\n# TYPE ${family} ${omType}\n`;
   }

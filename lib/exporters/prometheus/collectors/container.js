@@ -22,6 +22,13 @@ const FAMILIES = [
   ['container_memory_swap', 'gauge', 'Swap used by the control group, in bytes.', 'swapUsageBytes', 'memoryPath'],
   ['container_spec_memory_swap_limit_bytes', 'gauge', 'Swap limit of the control group, in bytes.', 'swapMaxBytes', 'memoryPath', true],
   ['container_oom_events_total', 'counter', 'Processes of the control group killed for want of memory.', 'oomKills', 'memoryPath'],
+  // Version 2's pressure files: "some" is waiting, "full" stalled.
+  ['container_pressure_cpu_waiting_seconds_total', 'counter', 'Time some task of the group waited for a CPU, in seconds.', 'cpuPressureWaitingSeconds', 'cpuPath'],
+  ['container_pressure_cpu_stalled_seconds_total', 'counter', 'Time all tasks of the group were stalled for CPU, in seconds.', 'cpuPressureStalledSeconds', 'cpuPath'],
+  ['container_pressure_memory_waiting_seconds_total', 'counter', 'Time some task of the group waited for memory, in seconds.', 'memoryPressureWaitingSeconds', 'memoryPath'],
+  ['container_pressure_memory_stalled_seconds_total', 'counter', 'Time all tasks of the group were stalled for memory, in seconds.', 'memoryPressureStalledSeconds', 'memoryPath'],
+  ['container_pressure_io_waiting_seconds_total', 'counter', 'Time some task of the group waited for I/O, in seconds.', 'ioPressureWaitingSeconds', 'cpuPath'],
+  ['container_pressure_io_stalled_seconds_total', 'counter', 'Time all tasks of the group were stalled for I/O, in seconds.', 'ioPressureStalledSeconds', 'cpuPath'],
 ];
 
 module.exports = {
