@@ -209,11 +209,8 @@ export async function promisedCounters(): Promise<[promised.DiskCounters[], prom
 // The counters: every group, each property of each record.
 const groups: CounterGroup[] = [
   'cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes',
-  'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile',
-];
-const groups: CounterGroup[] = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes', 'time', 'timex', 'os', 'selinux'];
-const groups: CounterGroup[] = ['cpu', 'memory', 'cgroup', 'filesystems', 'disks', 'network', 'host', 'process', 'processes',
-  'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat'];
+  'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile', 'time', 'timex', 'os', 'selinux',
+  'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat',
   'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
 ];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
@@ -485,16 +482,6 @@ const promFile: TextFileCounters | undefined = textfile.files[0];
 const promFileUsed: Every<TextFileCounters> | null =
   promFile === undefined ? null : { name: promFile.name, text: promFile.text, mtime: promFile.mtime, error: promFile.error };
 
-export const used = [
-  edacUsed,
-  csrowUsed,
-  mdUsed,
-  nvmeUsed,
-  infinibandUsed,
-  portUsed,
-  bondingUsed,
-  textfileUsed,
-  promFileUsed,
 // The sensor groups, read from a tree laid out as sysfs is.
 const sensors = readCounters(['hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat'], { root: '/host' });
 const chip: HwmonChipCounters | undefined = sensors.hwmon?.[0];
@@ -540,15 +527,6 @@ const schedUsed: Every<SchedstatCounters> | null =
     ? null
     : { cpu: sched.cpu, runningSeconds: sched.runningSeconds, waitingSeconds: sched.waitingSeconds, timeslices: sched.timeslices };
 
-export const used = [
-  chipUsed,
-  sensorUsed,
-  thermalUsed,
-  zoneUsed,
-  coolingUsed,
-  clockUsed,
-  supplyUsed,
-  schedUsed,
 // The groups of the node exporter's /proc collectors.
 const proc = readCounters(['vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure']);
 const vmstat: VmstatCounters = proc.vmstat!;
@@ -580,6 +558,23 @@ const pressureUsed: Every<PressureCounters> = {
 };
 
 export const used = [
+  edacUsed,
+  csrowUsed,
+  mdUsed,
+  nvmeUsed,
+  infinibandUsed,
+  portUsed,
+  bondingUsed,
+  textfileUsed,
+  promFileUsed,
+  chipUsed,
+  sensorUsed,
+  thermalUsed,
+  zoneUsed,
+  coolingUsed,
+  clockUsed,
+  supplyUsed,
+  schedUsed,
   procEntries,
   filefdUsed,
   entropyUsed,
