@@ -87,6 +87,25 @@ std::optional<platform::Limit> smallest_to_root(const platform::Os& os,
   return smallest;
 }
 
+// The pressure files: cpu.pressure and memory.pressure in the groups of
+// those controllers, io.pressure in the cpu controller's group (the memory
+// controller's when it has none): `some` is time waiting, `full` stalled.
+void read_pressure(const platform::Os& os, const CgroupDirs& dirs, Files& cpu, Files& memory,
+                   CgroupCounters& c) {
+  auto pressure = [](Files& files, std::string_view name, std::optional<double>& waiting,
+                     std::optional<double>& stalled) {
+    std::optional<platform::Pressure> p = files.parse(name, platform::parse_pressure);
+    if (!p) return;
+    if (p->some) waiting = scaled(p->some->total_us, 1e6);
+    if (p->full) stalled = scaled(p->full->total_us, 1e6);
+  };
+  pressure(cpu, "cpu.pressure", c.cpuPressureWaitingSeconds, c.cpuPressureStalledSeconds);
+  pressure(memory, "memory.pressure", c.memoryPressureWaitingSeconds, c.memoryPressureStalledSeconds);
+  const std::optional<platform::CgroupDir>& io_dir = dirs.cpu ? dirs.cpu : dirs.memory;
+  Files io(os, io_dir);
+  pressure(io, "io.pressure", c.ioPressureWaitingSeconds, c.ioPressureStalledSeconds);
+}
+
 void read_v2(const platform::Os& os, const CgroupDirs& dirs, CgroupCounters& c) {
   Files cpu(os, dirs.cpu);
   if (const std::string* stat = cpu.read("cpu.stat")) {
@@ -115,19 +134,7 @@ void read_v2(const platform::Os& os, const CgroupDirs& dirs, CgroupCounters& c) 
   Files pids(os, dirs.pids);
   c.pidsCurrent = number(pids.value("pids.current"));
   c.pidsMax = limit(pids.parse("pids.max", platform::parse_cgroup_limit));
-  // The pressure files, in the one directory of every controller.
-  auto pressure = [](Files& files, std::string_view name, std::optional<double>& waiting,
-                     std::optional<double>& stalled) {
-    std::optional<platform::Pressure> p = files.parse(name, platform::parse_pressure);
-    if (!p) return;
-    if (p->some) waiting = scaled(p->some->total_us, 1e6);
-    if (p->full) stalled = scaled(p->full->total_us, 1e6);
-  };
-  pressure(cpu, "cpu.pressure", c.cpuPressureWaitingSeconds, c.cpuPressureStalledSeconds);
-  pressure(memory, "memory.pressure", c.memoryPressureWaitingSeconds, c.memoryPressureStalledSeconds);
-  const std::optional<platform::CgroupDir>& io_dir = dirs.cpu ? dirs.cpu : dirs.memory;
-  Files io(os, io_dir);
-  pressure(io, "io.pressure", c.ioPressureWaitingSeconds, c.ioPressureStalledSeconds);
+  read_pressure(os, dirs, cpu, memory, c);
 }
 
 void read_v1(const platform::Os& os, const CgroupDirs& dirs, CgroupCounters& c) {
@@ -182,19 +189,7 @@ void read_v1(const platform::Os& os, const CgroupDirs& dirs, CgroupCounters& c) 
   Files pids(os, dirs.pids);
   c.pidsCurrent = number(pids.value("pids.current"));
   c.pidsMax = limit(pids.parse("pids.max", platform::parse_cgroup_limit));
-  // The pressure files, in the one directory of every controller.
-  auto pressure = [](Files& files, std::string_view name, std::optional<double>& waiting,
-                     std::optional<double>& stalled) {
-    std::optional<platform::Pressure> p = files.parse(name, platform::parse_pressure);
-    if (!p) return;
-    if (p->some) waiting = scaled(p->some->total_us, 1e6);
-    if (p->full) stalled = scaled(p->full->total_us, 1e6);
-  };
-  pressure(cpu, "cpu.pressure", c.cpuPressureWaitingSeconds, c.cpuPressureStalledSeconds);
-  pressure(memory, "memory.pressure", c.memoryPressureWaitingSeconds, c.memoryPressureStalledSeconds);
-  const std::optional<platform::CgroupDir>& io_dir = dirs.cpu ? dirs.cpu : dirs.memory;
-  Files io(os, io_dir);
-  pressure(io, "io.pressure", c.ioPressureWaitingSeconds, c.ioPressureStalledSeconds);
+  read_pressure(os, dirs, cpu, memory, c);
 }
 
 std::optional<std::string> group_of(const std::optional<platform::CgroupDir>& dir) {
