@@ -5,8 +5,10 @@
 // needs, reference_addon.c) and Node's built-in peer where there is one, in
 // one run and one process. Rounds alternate between them so that a noisy
 // neighbour hurts all alike; figures are per call, from batches of calls.
-// Usage: node --expose-gc bench/run.js [export ...]; `exporters` (or no
-// name) also runs bench/exporters.js, the Prometheus and OpenTelemetry rows.
+// Usage: node --expose-gc bench/run.js [export ...]; `growth` (or no name)
+// also runs bench/growth.js, the counters' cost with 100 more interfaces and
+// 200 more mounts, and `exporters` (or no name) bench/exporters.js, the
+// Prometheus and OpenTelemetry rows.
 
 const fs = require('node:fs');
 const os = require('node:os');
@@ -483,6 +485,9 @@ async function liveView() {
   if (only !== undefined) return;
   if (wanted.length === 0 || wanted.includes('promises')) await promiseForm();
   if (wanted.length === 0 || wanted.includes('watch')) await liveView();
+  if (wanted.length === 0 || wanted.includes('growth')) {
+    spawnSync(process.execPath, ['--expose-gc', path.join(__dirname, 'growth.js')], { stdio: 'inherit' });
+  }
   if (wanted.length === 0 || wanted.includes('exporters')) {
     const exporters = spawnSync(process.execPath, ['--expose-gc', path.join(__dirname, 'exporters.js')], { stdio: 'inherit' });
     process.exit(exporters.status ?? 1);
