@@ -123,7 +123,11 @@ std::variant<Groups, Error, Invalid> read_groups(napi_env env, napi_value list) 
         groups.add(*g);
         continue;
       }
-      name = "\"" + std::string(buffer, size) + (size + 1 == sizeof buffer ? "...\"" : "\"");
+      // Appended piece by piece: g++ 12 warns (-Wrestrict) of a concatenation
+      // it inlines here, where nothing overlaps.
+      name.assign(1, '"');
+      name.append(buffer, size);
+      name.append(size + 1 == sizeof buffer ? "...\"" : "\"");
     }
     return Invalid{Invalid::Kind::type, "ERR_INVALID_ARG_VALUE",
                    "readCounters: " + name + " is not a group; the groups are " +
