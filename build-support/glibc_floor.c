@@ -21,6 +21,11 @@
  *   pthread_cond_timedwait until the same instant on the real-time clock,
  *   as the C++ runtime itself does where the call is missing.
  *
+ * - fstat (2.33), which before 2.33 was an inline call of __fxstat in the
+ *   headers. The wrapper calls __fxstat, which every glibc has exported
+ *   since the processor's first version, with the processor's structure
+ *   version.
+ *
  * - __libc_single_threaded (2.32) is read by the C++ runtime linked into the
  *   module, to skip atomic reference counts while a process has one thread.
  *   The module defines its own, hidden and always 0 ("more than one thread
@@ -32,6 +37,7 @@
 #include <errno.h>
 #include <pthread.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #if defined(__GLIBC__)
@@ -58,6 +64,16 @@ __asm__(".symver pthread_create,pthread_create@" SYSTEM_INFO_GLIBC_BASE);
 __asm__(".symver pthread_attr_setstacksize,pthread_attr_setstacksize@" SYSTEM_INFO_GLIBC_BASE);
 __asm__(".symver pthread_detach,pthread_detach@" SYSTEM_INFO_GLIBC_BASE);
 __asm__(".symver pthread_condattr_setclock,pthread_condattr_setclock@" SYSTEM_INFO_GLIBC_SETCLOCK);
+int __fxstat(int version, int fd, struct stat *buf);
+__asm__(".symver __fxstat,__fxstat@" SYSTEM_INFO_GLIBC_BASE);
+/* The version of struct stat the kernel's own layout has: _STAT_VER_KERNEL
+ * on x86-64, _STAT_VER_LINUX on arm64, as glibc's headers named them. */
+#if defined(__x86_64__)
+#define SYSTEM_INFO_STAT_VERSION 1
+#else
+#define SYSTEM_INFO_STAT_VERSION 0
+#endif
+#define FSTAT(fd, buf) __fxstat(SYSTEM_INFO_STAT_VERSION, fd, buf)
 #else
 #define FLOOR(name) __real_##name
 void *__real_dlopen(const char *file, int mode);
@@ -67,7 +83,13 @@ int __real_pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(
 int __real_pthread_attr_setstacksize(pthread_attr_t *attr, size_t size);
 int __real_pthread_detach(pthread_t thread);
 int __real_pthread_condattr_setclock(pthread_condattr_t *attr, clockid_t clock);
+int __real_fstat(int fd, struct stat *buf);
+#define FSTAT(fd, buf) __real_fstat(fd, buf)
 #endif
+
+__attribute__((visibility("hidden"))) int __wrap_fstat(int fd, struct stat *buf) {
+  return FSTAT(fd, buf);
+}
 
 __attribute__((visibility("hidden"))) void *__wrap_dlopen(const char *file, int mode) {
   return FLOOR(dlopen)(file, mode);
