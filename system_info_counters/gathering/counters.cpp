@@ -57,14 +57,19 @@ bool listed_in(const std::vector<std::string>& sorted, std::string_view name) {
 }
 
 const platform::StatFigures& Shared::stat(platform::Source* source) {
-  std::call_once(stat_once_, [&] { stat_source_ = platform::read_stat(os_, stat_text_, stat_); });
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!stat_read_) {
+    stat_source_ = platform::read_stat(os_, stat_text_, stat_);
+    stat_read_ = true;
+  }
   if (source != nullptr) *source = stat_source_;
   return stat_;
 }
 
 double Shared::boot_time() {
-  std::call_once(boot_once_, [&] {
-    std::optional<std::uint64_t> btime = stat().checked.btime;
+  std::optional<std::uint64_t> btime = stat().checked.btime;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!boot_known_) {
     if (!btime) {
       platform::StatFigures figures;
       std::string text;
@@ -73,7 +78,8 @@ double Shared::boot_time() {
     }
     if (!btime) btime = platform::boot_time_from_clocks(os_);
     boot_ = static_cast<double>(btime.value_or(0));
-  });
+    boot_known_ = true;
+  }
   return boot_;
 }
 

@@ -73,7 +73,10 @@ class Shared {
 
  private:
   const platform::Os& os_;
-  std::once_flag stat_once_, boot_once_;
+  // A mutex and flags rather than std::call_once, whose pthread_once would
+  // need a glibc newer than the modules' floor (glibc_floor.c).
+  std::mutex mutex_;
+  bool stat_read_ = false, boot_known_ = false;
   std::string stat_text_;
   platform::StatFigures stat_;
   platform::Source stat_source_;
