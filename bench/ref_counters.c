@@ -250,6 +250,22 @@ static void proc_families(void) {
   }
 }
 
+/* The DMI attributes, each file read whole. */
+static void dmi(void) {
+  static const char* const names[] = {
+      "bios_date", "bios_release", "bios_vendor", "bios_version", "board_asset_tag", "board_name",
+      "board_serial", "board_vendor", "board_version", "chassis_asset_tag", "chassis_serial",
+      "chassis_type", "chassis_vendor", "chassis_version", "product_family", "product_name",
+      "product_serial", "product_sku", "product_uuid", "product_version", "sys_vendor",
+  };
+  char path[128];
+  for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+    snprintf(path, sizeof path, "/sys/class/dmi/id/%s", names[i]);
+    long n = read_whole(path, small, sizeof small);
+    if (n > 0) sink += (unsigned long long)n;
+  }
+}
+
 void ref_counters(void) {
   if (read_whole("/proc/stat", big, sizeof big) >= 0) sink += numbers(big);
   sink += file_numbers("/proc/loadavg");
@@ -267,4 +283,5 @@ void ref_counters(void) {
   clocks_and_release();
   own_process();
   proc_families();
+  dmi();
 }

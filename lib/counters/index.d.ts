@@ -49,6 +49,8 @@ export interface CounterParts {
   udp_queues: UdpQueuesCounters;
   arp: ArpCounters[];
   pressure: PressureCounters;
+  /** null on a machine without DMI (`/sys/class/dmi/id`). */
+  dmi: DmiCounters | null;
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -742,3 +744,34 @@ export declare function readCounters<G extends CounterGroup = DefaultCounterGrou
   groups?: readonly G[],
   options?: ReadCountersOptions,
 ): CountersOf<G>;
+
+/**
+ * `/sys/class/dmi/id`: what the firmware says of the machine, each file's text
+ * trimmed ("" for a blank one). A file the kernel lacks, or one only root may
+ * read (`board_serial`, `chassis_serial`, `product_serial`, `product_uuid`), is absent.
+ */
+export interface DmiCounters {
+  biosDate?: string;
+  biosRelease?: string;
+  biosVendor?: string;
+  biosVersion?: string;
+  boardAssetTag?: string;
+  boardName?: string;
+  boardSerial?: string;
+  boardVendor?: string;
+  boardVersion?: string;
+  chassisAssetTag?: string;
+  chassisSerial?: string;
+  /** The SMBIOS chassis type, a number: "3" desktop, "10" notebook, "17" main server chassis, ... */
+  chassisType?: string;
+  chassisVendor?: string;
+  chassisVersion?: string;
+  productFamily?: string;
+  productName?: string;
+  productSerial?: string;
+  productSku?: string;
+  productUuid?: string;
+  productVersion?: string;
+  /** `sys_vendor`. */
+  systemVendor?: string;
+}

@@ -31,6 +31,7 @@
 #include "clocks.h"
 #include "conntrack.h"
 #include "cpufreq.h"
+#include "dmi.h"
 #include "edac.h"
 #include "entropy.h"
 #include "filefd.h"
@@ -100,7 +101,8 @@ inline constexpr std::size_t kJobs = 4;
   X(softnet, std::vector<SoftnetCounters>, Job::network, on)                \
   X(udp_queues, UdpQueuesCounters, Job::storage, on)                        \
   X(arp, std::vector<ArpCounters>, Job::network, on)                        \
-  X(pressure, PressureCounters, Job::caller, on)
+  X(pressure, PressureCounters, Job::caller, on)                            \
+  X(dmi, std::optional<DmiCounters>, Job::storage, on)
 
 // ---- what the rows make ---------------------------------------------------
 

@@ -81,6 +81,7 @@ import type {
   UdpQueuesCounters,
   ArpCounters,
   PressureCounters,
+  DmiCounters,
 } from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
@@ -212,6 +213,7 @@ const groups: CounterGroup[] = [
   'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile', 'time', 'timex', 'os', 'selinux',
   'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat',
   'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
+  'dmi',
 ];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
@@ -249,6 +251,7 @@ const countersUsed: Every<Counters> = {
   udp_queues: record.udp_queues,
   arp: record.arp,
   pressure: record.pressure,
+  dmi: record.dmi,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -268,6 +271,7 @@ const durationsUsed: Every<CounterDurations> = {
   filefd: record.durations.filefd, entropy: record.durations.entropy, conntrack: record.durations.conntrack,
   softnet: record.durations.softnet, udp_queues: record.durations.udp_queues, arp: record.durations.arp,
   pressure: record.durations.pressure,
+  dmi: record.durations.dmi,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -557,7 +561,22 @@ const pressureUsed: Every<PressureCounters> = {
   ioWaitingSeconds: pressure.ioWaitingSeconds, ioStalledSeconds: pressure.ioStalledSeconds,
 };
 
+const dmi: DmiCounters | null = readCounters(['dmi'], { root: '/host' }).dmi!;
+const dmiUsed: Every<DmiCounters> | null =
+  dmi === null
+    ? null
+    : {
+        biosDate: dmi.biosDate, biosRelease: dmi.biosRelease, biosVendor: dmi.biosVendor, biosVersion: dmi.biosVersion,
+        boardAssetTag: dmi.boardAssetTag, boardName: dmi.boardName, boardSerial: dmi.boardSerial,
+        boardVendor: dmi.boardVendor, boardVersion: dmi.boardVersion, chassisAssetTag: dmi.chassisAssetTag,
+        chassisSerial: dmi.chassisSerial, chassisType: dmi.chassisType, chassisVendor: dmi.chassisVendor,
+        chassisVersion: dmi.chassisVersion, productFamily: dmi.productFamily, productName: dmi.productName,
+        productSerial: dmi.productSerial, productSku: dmi.productSku, productUuid: dmi.productUuid,
+        productVersion: dmi.productVersion, systemVendor: dmi.systemVendor,
+      };
+
 export const used = [
+  dmiUsed,
   edacUsed,
   csrowUsed,
   mdUsed,
