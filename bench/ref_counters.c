@@ -266,6 +266,26 @@ static void dmi(void) {
   }
 }
 
+/* The stats of each st<N> tape drive, each file read whole. */
+static void tapes(void) {
+  static const char* const names[] = {
+      "in_flight", "io_ns", "other_cnt", "read_byte_cnt", "read_cnt",
+      "read_ns", "resid_cnt", "write_byte_cnt", "write_cnt", "write_ns",
+  };
+  DIR* d = opendir("/sys/class/scsi_tape");
+  if (d == NULL) return;
+  char path[512];
+  for (struct dirent* e; (e = readdir(d)) != NULL;) {
+    if (e->d_name[0] != 's' || e->d_name[1] != 't' || e->d_name[2] == '\0' ||
+        strspn(e->d_name + 2, "0123456789") != strlen(e->d_name + 2)) continue;
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+      snprintf(path, sizeof path, "/sys/class/scsi_tape/%s/stats/%s", e->d_name, names[i]);
+      sink += file_numbers(path);
+    }
+  }
+  closedir(d);
+}
+
 void ref_counters(void) {
   if (read_whole("/proc/stat", big, sizeof big) >= 0) sink += numbers(big);
   sink += file_numbers("/proc/loadavg");
@@ -284,4 +304,5 @@ void ref_counters(void) {
   own_process();
   proc_families();
   dmi();
+  tapes();
 }

@@ -51,6 +51,7 @@ export interface CounterParts {
   pressure: PressureCounters;
   /** null on a machine without DMI (`/sys/class/dmi/id`). */
   dmi: DmiCounters | null;
+  tapestats: TapeCounters[];
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -774,4 +775,27 @@ export interface DmiCounters {
   productVersion?: string;
   /** `sys_vendor`. */
   systemVendor?: string;
+}
+
+/**
+ * A SCSI tape drive, `/sys/class/scsi_tape/st<N>/stats` (one entry per drive, not per mode).
+ * A figure whose file is missing or unreadable is absent.
+ */
+export interface TapeCounters {
+  /** "st0". */
+  device: string;
+  /** Requests in flight. */
+  ioNow?: number;
+  /** Seconds spent on all requests (`io_ns` ÷ 10^9). */
+  ioSeconds?: number;
+  /** Requests other than reads and writes. */
+  otherIos?: number;
+  readBytes?: number;
+  reads?: number;
+  readSeconds?: number;
+  /** Reads and writes that moved less than asked. */
+  residuals?: number;
+  writtenBytes?: number;
+  writes?: number;
+  writeSeconds?: number;
 }

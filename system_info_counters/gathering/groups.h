@@ -49,6 +49,7 @@
 #include "selinux.h"
 #include "sockstat.h"
 #include "softnet.h"
+#include "tapestats.h"
 #include "textfile.h"
 #include "thermal_zone.h"
 #include "timex.h"
@@ -102,7 +103,8 @@ inline constexpr std::size_t kJobs = 4;
   X(udp_queues, UdpQueuesCounters, Job::storage, on)                        \
   X(arp, std::vector<ArpCounters>, Job::network, on)                        \
   X(pressure, PressureCounters, Job::caller, on)                            \
-  X(dmi, std::optional<DmiCounters>, Job::storage, on)
+  X(dmi, std::optional<DmiCounters>, Job::storage, on)                      \
+  X(tapestats, std::vector<TapeCounters>, Job::storage, on)
 
 // ---- what the rows make ---------------------------------------------------
 

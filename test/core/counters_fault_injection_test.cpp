@@ -429,6 +429,8 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     failed("schedstat", "/proc/schedstat");
   } else if (event == "open sys/class/dmi/id") {
     failed("dmi", "/sys/class/dmi/id");
+  } else if (event == "open sys/class/scsi_tape") {
+    failed("tapestats", "/sys/class/scsi_tape");
   } else {
     return false;
   }

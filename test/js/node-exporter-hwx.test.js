@@ -118,8 +118,24 @@ test('dmi: a blank attribute is an empty label, a missing one no label', { skip,
   assert.equal('product_serial' in labels || 'product_uuid' in labels, false);
 });
 
+test('tapestats: each st<N> drive, not its other modes, as the node exporter writes them', { skip, timeout: 60_000 }, async () => {
+  // [our options, the node exporter's flags, the drives written].
+  const cases = [
+    [{}, [], ['st0', 'st1']],
+    [{ tapestatsIgnoredDevices: /^st1$/ }, ['--collector.tapestats.ignored-devices=^st1$'], ['st0']],
+  ];
+  for (const [options, flags, drives] of cases) {
+    const theirs = families(await reference(SERVER, ['tapestats'], flags));
+    const ours = families(await prometheus.metrics({ root: SERVER, collect: ['tapestats'], ...options }));
+    assertSameFamilies(ours, theirs);
+    assert.equal(ours.size, 10);
+    const written = [...ours.get('node_tape_io_now').series.keys()].map((k) => Object.fromEntries(JSON.parse(k)).device);
+    assert.deepEqual(written.sort(), drives);
+  }
+});
+
 // [collector, its source].
-const SOURCES = [['dmi', '/sys/class/dmi/id']];
+const SOURCES = [['dmi', '/sys/class/dmi/id'], ['tapestats', '/sys/class/scsi_tape']];
 
 test('on this machine, without their sources, the collectors succeed with no family', { skip, timeout: 60_000 }, async (t) => {
   if (SOURCES.some(([, p]) => fs.existsSync(p))) {

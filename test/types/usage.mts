@@ -82,6 +82,7 @@ import type {
   ArpCounters,
   PressureCounters,
   DmiCounters,
+  TapeCounters,
 } from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
@@ -213,7 +214,7 @@ const groups: CounterGroup[] = [
   'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile', 'time', 'timex', 'os', 'selinux',
   'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat',
   'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
-  'dmi',
+  'dmi', 'tapestats',
 ];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
@@ -252,6 +253,7 @@ const countersUsed: Every<Counters> = {
   arp: record.arp,
   pressure: record.pressure,
   dmi: record.dmi,
+  tapestats: record.tapestats,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -272,6 +274,7 @@ const durationsUsed: Every<CounterDurations> = {
   softnet: record.durations.softnet, udp_queues: record.durations.udp_queues, arp: record.durations.arp,
   pressure: record.durations.pressure,
   dmi: record.durations.dmi,
+  tapestats: record.durations.tapestats,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -575,8 +578,19 @@ const dmiUsed: Every<DmiCounters> | null =
         productVersion: dmi.productVersion, systemVendor: dmi.systemVendor,
       };
 
+const tape: TapeCounters | undefined = readCounters(['tapestats']).tapestats[0];
+const tapeUsed: Every<TapeCounters> | null =
+  tape === undefined
+    ? null
+    : {
+        device: tape.device.toUpperCase(), ioNow: tape.ioNow, ioSeconds: tape.ioSeconds, otherIos: tape.otherIos,
+        readBytes: tape.readBytes, reads: tape.reads, readSeconds: tape.readSeconds, residuals: tape.residuals,
+        writtenBytes: tape.writtenBytes, writes: tape.writes, writeSeconds: tape.writeSeconds,
+      };
+
 export const used = [
   dmiUsed,
+  tapeUsed,
   edacUsed,
   csrowUsed,
   mdUsed,
