@@ -286,6 +286,22 @@ static void tapes(void) {
   closedir(d);
 }
 
+/* The name and energy_uj of each RAPL zone, each file read whole. */
+static void rapl_zones(void) {
+  DIR* d = opendir("/sys/class/powercap");
+  if (d == NULL) return;
+  char path[512];
+  for (struct dirent* e; (e = readdir(d)) != NULL;) {
+    if (strchr(e->d_name, ':') == NULL) continue;
+    snprintf(path, sizeof path, "/sys/class/powercap/%s/name", e->d_name);
+    long n = read_whole(path, small, sizeof small);
+    if (n > 0) sink += (unsigned long long)n;
+    snprintf(path, sizeof path, "/sys/class/powercap/%s/energy_uj", e->d_name);
+    sink += file_numbers(path);
+  }
+  closedir(d);
+}
+
 void ref_counters(void) {
   if (read_whole("/proc/stat", big, sizeof big) >= 0) sink += numbers(big);
   sink += file_numbers("/proc/loadavg");
@@ -305,4 +321,5 @@ void ref_counters(void) {
   proc_families();
   dmi();
   tapes();
+  rapl_zones();
 }

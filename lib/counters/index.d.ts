@@ -52,6 +52,7 @@ export interface CounterParts {
   /** null on a machine without DMI (`/sys/class/dmi/id`). */
   dmi: DmiCounters | null;
   tapestats: TapeCounters[];
+  rapl: RaplCounters[];
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -798,4 +799,14 @@ export interface TapeCounters {
   writtenBytes?: number;
   writes?: number;
   writeSeconds?: number;
+}
+
+/** A RAPL zone of `/sys/class/powercap` (the processor's energy counters). */
+export interface RaplCounters {
+  /** Its directory: "intel-rapl:0", "intel-rapl:0:1", "intel-rapl-mmio:0". */
+  zone: string;
+  /** Its `name`: "package-0", "core", "uncore", "dram", "psys". */
+  name: string;
+  /** `energy_uj` ÷ 10^6, since the counter last wrapped; absent when only root may read it (kernels since 5.10). */
+  joules?: number;
 }

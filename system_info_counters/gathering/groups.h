@@ -43,6 +43,7 @@
 #include "os.h"
 #include "powersupplyclass.h"
 #include "pressure.h"
+#include "rapl.h"
 #include "readers.h"
 #include "record.h"
 #include "schedstat.h"
@@ -104,7 +105,8 @@ inline constexpr std::size_t kJobs = 4;
   X(arp, std::vector<ArpCounters>, Job::network, on)                        \
   X(pressure, PressureCounters, Job::caller, on)                            \
   X(dmi, std::optional<DmiCounters>, Job::storage, on)                      \
-  X(tapestats, std::vector<TapeCounters>, Job::storage, on)
+  X(tapestats, std::vector<TapeCounters>, Job::storage, on)                 \
+  X(rapl, std::vector<RaplCounters>, Job::storage, on)
 
 // ---- what the rows make ---------------------------------------------------
 

@@ -431,6 +431,8 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     failed("dmi", "/sys/class/dmi/id");
   } else if (event == "open sys/class/scsi_tape") {
     failed("tapestats", "/sys/class/scsi_tape");
+  } else if (event == "open sys/class/powercap") {
+    failed("rapl", "/sys/class/powercap");
   } else {
     return false;
   }

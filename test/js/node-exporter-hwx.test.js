@@ -134,8 +134,45 @@ test('tapestats: each st<N> drive, not its other modes, as the node exporter wri
   }
 });
 
+test('rapl: the zones of a laptop, by name and with the zone label, as the node exporter writes them', { skip, timeout: 60_000 }, async () => {
+  // [our options, the node exporter's flags, the families written].
+  const cases = [
+    [{}, [], ['node_rapl_core_joules_total', 'node_rapl_dram_joules_total', 'node_rapl_package_joules_total', 'node_rapl_psys_joules_total', 'node_rapl_uncore_joules_total']],
+    [{ raplEnableZoneLabel: true }, ['--collector.rapl.enable-zone-label'], ['node_rapl_joules_total']],
+  ];
+  for (const [options, flags, names] of cases) {
+    const theirs = families(await reference(LAPTOP, ['rapl'], flags));
+    const ours = families(await prometheus.metrics({ root: LAPTOP, collect: ['rapl'], ...options }));
+    assertSameFamilies(ours, theirs);
+    assert.deepEqual([...ours.keys()].sort(), names);
+  }
+});
+
+test('rapl: two packages, each zone name indexed in turn', { skip, timeout: 60_000 }, async (t) => {
+  const tree = fs.mkdtempSync(path.join(os.tmpdir(), 'hwx-'));
+  t.after(() => fs.rmSync(tree, { recursive: true, force: true }));
+  // [directory, name, energy_uj].
+  const zones = [
+    ['intel-rapl:0', 'package-0', '1000'], ['intel-rapl:0:0', 'core', '2000'], ['intel-rapl:1', 'package-1', '3000'],
+    ['intel-rapl:1:0', 'core', '4000'], ['intel-rapl:1:1', 'dram', '5000'],
+  ];
+  for (const [dir, name, uj] of zones) {
+    const zone = path.join(tree, 'sys/class/powercap', dir);
+    fs.mkdirSync(zone, { recursive: true });
+    fs.writeFileSync(path.join(zone, 'name'), `${name}\n`);
+    fs.writeFileSync(path.join(zone, 'energy_uj'), `${uj}\n`);
+    // The node exporter fails the collector without it.
+    fs.writeFileSync(path.join(zone, 'max_energy_range_uj'), '262143328850\n');
+  }
+  const theirs = families(await reference(tree, ['rapl']));
+  const ours = families(await prometheus.metrics({ root: tree, collect: ['rapl'] }));
+  assertSameFamilies(ours, theirs);
+  const core = [...ours.get('node_rapl_core_joules_total').series].map(([k, v]) => [Object.fromEntries(JSON.parse(k)).index, v]);
+  assert.deepEqual(core.sort(), [['0', 0.002], ['1', 0.004]]);
+});
+
 // [collector, its source].
-const SOURCES = [['dmi', '/sys/class/dmi/id'], ['tapestats', '/sys/class/scsi_tape']];
+const SOURCES = [['dmi', '/sys/class/dmi/id'], ['tapestats', '/sys/class/scsi_tape'], ['rapl', '/sys/class/powercap']];
 
 test('on this machine, without their sources, the collectors succeed with no family', { skip, timeout: 60_000 }, async (t) => {
   if (SOURCES.some(([, p]) => fs.existsSync(p))) {

@@ -83,6 +83,7 @@ import type {
   PressureCounters,
   DmiCounters,
   TapeCounters,
+  RaplCounters,
 } from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
@@ -214,7 +215,7 @@ const groups: CounterGroup[] = [
   'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile', 'time', 'timex', 'os', 'selinux',
   'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat',
   'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
-  'dmi', 'tapestats',
+  'dmi', 'tapestats', 'rapl',
 ];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
@@ -254,6 +255,7 @@ const countersUsed: Every<Counters> = {
   pressure: record.pressure,
   dmi: record.dmi,
   tapestats: record.tapestats,
+  rapl: record.rapl,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -275,6 +277,7 @@ const durationsUsed: Every<CounterDurations> = {
   pressure: record.durations.pressure,
   dmi: record.durations.dmi,
   tapestats: record.durations.tapestats,
+  rapl: record.durations.rapl,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -588,9 +591,14 @@ const tapeUsed: Every<TapeCounters> | null =
         writtenBytes: tape.writtenBytes, writes: tape.writes, writeSeconds: tape.writeSeconds,
       };
 
+const raplZone: RaplCounters | undefined = readCounters(['rapl']).rapl[0];
+const raplUsed: Every<RaplCounters> | null =
+  raplZone === undefined ? null : { zone: raplZone.zone.length, name: raplZone.name.toUpperCase(), joules: raplZone.joules?.toFixed(3) };
+
 export const used = [
   dmiUsed,
   tapeUsed,
+  raplUsed,
   edacUsed,
   csrowUsed,
   mdUsed,
