@@ -250,6 +250,58 @@ static void proc_families(void) {
   }
 }
 
+/* The DMI attributes, each file read whole. */
+static void dmi(void) {
+  static const char* const names[] = {
+      "bios_date", "bios_release", "bios_vendor", "bios_version", "board_asset_tag", "board_name",
+      "board_serial", "board_vendor", "board_version", "chassis_asset_tag", "chassis_serial",
+      "chassis_type", "chassis_vendor", "chassis_version", "product_family", "product_name",
+      "product_serial", "product_sku", "product_uuid", "product_version", "sys_vendor",
+  };
+  char path[128];
+  for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+    snprintf(path, sizeof path, "/sys/class/dmi/id/%s", names[i]);
+    long n = read_whole(path, small, sizeof small);
+    if (n > 0) sink += (unsigned long long)n;
+  }
+}
+
+/* The stats of each st<N> tape drive, each file read whole. */
+static void tapes(void) {
+  static const char* const names[] = {
+      "in_flight", "io_ns", "other_cnt", "read_byte_cnt", "read_cnt",
+      "read_ns", "resid_cnt", "write_byte_cnt", "write_cnt", "write_ns",
+  };
+  DIR* d = opendir("/sys/class/scsi_tape");
+  if (d == NULL) return;
+  char path[512];
+  for (struct dirent* e; (e = readdir(d)) != NULL;) {
+    if (e->d_name[0] != 's' || e->d_name[1] != 't' || e->d_name[2] == '\0' ||
+        strspn(e->d_name + 2, "0123456789") != strlen(e->d_name + 2)) continue;
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+      snprintf(path, sizeof path, "/sys/class/scsi_tape/%s/stats/%s", e->d_name, names[i]);
+      sink += file_numbers(path);
+    }
+  }
+  closedir(d);
+}
+
+/* The name and energy_uj of each RAPL zone, each file read whole. */
+static void rapl_zones(void) {
+  DIR* d = opendir("/sys/class/powercap");
+  if (d == NULL) return;
+  char path[512];
+  for (struct dirent* e; (e = readdir(d)) != NULL;) {
+    if (strchr(e->d_name, ':') == NULL) continue;
+    snprintf(path, sizeof path, "/sys/class/powercap/%s/name", e->d_name);
+    long n = read_whole(path, small, sizeof small);
+    if (n > 0) sink += (unsigned long long)n;
+    snprintf(path, sizeof path, "/sys/class/powercap/%s/energy_uj", e->d_name);
+    sink += file_numbers(path);
+  }
+  closedir(d);
+}
+
 void ref_counters(void) {
   if (read_whole("/proc/stat", big, sizeof big) >= 0) sink += numbers(big);
   sink += file_numbers("/proc/loadavg");
@@ -267,4 +319,7 @@ void ref_counters(void) {
   clocks_and_release();
   own_process();
   proc_families();
+  dmi();
+  tapes();
+  rapl_zones();
 }

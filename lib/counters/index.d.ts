@@ -49,6 +49,10 @@ export interface CounterParts {
   udp_queues: UdpQueuesCounters;
   arp: ArpCounters[];
   pressure: PressureCounters;
+  /** null on a machine without DMI (`/sys/class/dmi/id`). */
+  dmi: DmiCounters | null;
+  tapestats: TapeCounters[];
+  rapl: RaplCounters[];
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -742,3 +746,67 @@ export declare function readCounters<G extends CounterGroup = DefaultCounterGrou
   groups?: readonly G[],
   options?: ReadCountersOptions,
 ): CountersOf<G>;
+
+/**
+ * `/sys/class/dmi/id`: what the firmware says of the machine, each file's text
+ * trimmed ("" for a blank one). A file the kernel lacks, or one only root may
+ * read (`board_serial`, `chassis_serial`, `product_serial`, `product_uuid`), is absent.
+ */
+export interface DmiCounters {
+  biosDate?: string;
+  biosRelease?: string;
+  biosVendor?: string;
+  biosVersion?: string;
+  boardAssetTag?: string;
+  boardName?: string;
+  boardSerial?: string;
+  boardVendor?: string;
+  boardVersion?: string;
+  chassisAssetTag?: string;
+  chassisSerial?: string;
+  /** The SMBIOS chassis type, a number: "3" desktop, "10" notebook, "17" main server chassis, ... */
+  chassisType?: string;
+  chassisVendor?: string;
+  chassisVersion?: string;
+  productFamily?: string;
+  productName?: string;
+  productSerial?: string;
+  productSku?: string;
+  productUuid?: string;
+  productVersion?: string;
+  /** `sys_vendor`. */
+  systemVendor?: string;
+}
+
+/**
+ * A SCSI tape drive, `/sys/class/scsi_tape/st<N>/stats` (one entry per drive, not per mode).
+ * A figure whose file is missing or unreadable is absent.
+ */
+export interface TapeCounters {
+  /** "st0". */
+  device: string;
+  /** Requests in flight. */
+  ioNow?: number;
+  /** Seconds spent on all requests (`io_ns` ÷ 10^9). */
+  ioSeconds?: number;
+  /** Requests other than reads and writes. */
+  otherIos?: number;
+  readBytes?: number;
+  reads?: number;
+  readSeconds?: number;
+  /** Reads and writes that moved less than asked. */
+  residuals?: number;
+  writtenBytes?: number;
+  writes?: number;
+  writeSeconds?: number;
+}
+
+/** A RAPL zone of `/sys/class/powercap` (the processor's energy counters). */
+export interface RaplCounters {
+  /** Its directory: "intel-rapl:0", "intel-rapl:0:1", "intel-rapl-mmio:0". */
+  zone: string;
+  /** Its `name`: "package-0", "core", "uncore", "dram", "psys". */
+  name: string;
+  /** `energy_uj` ÷ 10^6, since the counter last wrapped; absent when only root may read it (kernels since 5.10). */
+  joules?: number;
+}

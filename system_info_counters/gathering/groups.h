@@ -31,6 +31,7 @@
 #include "clocks.h"
 #include "conntrack.h"
 #include "cpufreq.h"
+#include "dmi.h"
 #include "edac.h"
 #include "entropy.h"
 #include "filefd.h"
@@ -42,12 +43,14 @@
 #include "os.h"
 #include "powersupplyclass.h"
 #include "pressure.h"
+#include "rapl.h"
 #include "readers.h"
 #include "record.h"
 #include "schedstat.h"
 #include "selinux.h"
 #include "sockstat.h"
 #include "softnet.h"
+#include "tapestats.h"
 #include "textfile.h"
 #include "thermal_zone.h"
 #include "timex.h"
@@ -100,7 +103,10 @@ inline constexpr std::size_t kJobs = 4;
   X(softnet, std::vector<SoftnetCounters>, Job::network, on)                \
   X(udp_queues, UdpQueuesCounters, Job::storage, on)                        \
   X(arp, std::vector<ArpCounters>, Job::network, on)                        \
-  X(pressure, PressureCounters, Job::caller, on)
+  X(pressure, PressureCounters, Job::caller, on)                            \
+  X(dmi, std::optional<DmiCounters>, Job::storage, on)                      \
+  X(tapestats, std::vector<TapeCounters>, Job::storage, on)                 \
+  X(rapl, std::vector<RaplCounters>, Job::storage, on)
 
 // ---- what the rows make ---------------------------------------------------
 

@@ -427,6 +427,12 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     failed("powersupplyclass", "/sys/class/power_supply");
   } else if (event == "read proc/schedstat") {
     failed("schedstat", "/proc/schedstat");
+  } else if (event == "open sys/class/dmi/id") {
+    failed("dmi", "/sys/class/dmi/id");
+  } else if (event == "open sys/class/scsi_tape") {
+    failed("tapestats", "/sys/class/scsi_tape");
+  } else if (event == "open sys/class/powercap") {
+    failed("rapl", "/sys/class/powercap");
   } else {
     return false;
   }

@@ -81,6 +81,9 @@ import type {
   UdpQueuesCounters,
   ArpCounters,
   PressureCounters,
+  DmiCounters,
+  TapeCounters,
+  RaplCounters,
 } from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
@@ -212,6 +215,7 @@ const groups: CounterGroup[] = [
   'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile', 'time', 'timex', 'os', 'selinux',
   'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat',
   'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
+  'dmi', 'tapestats', 'rapl',
 ];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
@@ -249,6 +253,9 @@ const countersUsed: Every<Counters> = {
   udp_queues: record.udp_queues,
   arp: record.arp,
   pressure: record.pressure,
+  dmi: record.dmi,
+  tapestats: record.tapestats,
+  rapl: record.rapl,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -268,6 +275,9 @@ const durationsUsed: Every<CounterDurations> = {
   filefd: record.durations.filefd, entropy: record.durations.entropy, conntrack: record.durations.conntrack,
   softnet: record.durations.softnet, udp_queues: record.durations.udp_queues, arp: record.durations.arp,
   pressure: record.durations.pressure,
+  dmi: record.durations.dmi,
+  tapestats: record.durations.tapestats,
+  rapl: record.durations.rapl,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -557,7 +567,38 @@ const pressureUsed: Every<PressureCounters> = {
   ioWaitingSeconds: pressure.ioWaitingSeconds, ioStalledSeconds: pressure.ioStalledSeconds,
 };
 
+const dmi: DmiCounters | null = readCounters(['dmi'], { root: '/host' }).dmi!;
+const dmiUsed: Every<DmiCounters> | null =
+  dmi === null
+    ? null
+    : {
+        biosDate: dmi.biosDate, biosRelease: dmi.biosRelease, biosVendor: dmi.biosVendor, biosVersion: dmi.biosVersion,
+        boardAssetTag: dmi.boardAssetTag, boardName: dmi.boardName, boardSerial: dmi.boardSerial,
+        boardVendor: dmi.boardVendor, boardVersion: dmi.boardVersion, chassisAssetTag: dmi.chassisAssetTag,
+        chassisSerial: dmi.chassisSerial, chassisType: dmi.chassisType, chassisVendor: dmi.chassisVendor,
+        chassisVersion: dmi.chassisVersion, productFamily: dmi.productFamily, productName: dmi.productName,
+        productSerial: dmi.productSerial, productSku: dmi.productSku, productUuid: dmi.productUuid,
+        productVersion: dmi.productVersion, systemVendor: dmi.systemVendor,
+      };
+
+const tape: TapeCounters | undefined = readCounters(['tapestats']).tapestats[0];
+const tapeUsed: Every<TapeCounters> | null =
+  tape === undefined
+    ? null
+    : {
+        device: tape.device.toUpperCase(), ioNow: tape.ioNow, ioSeconds: tape.ioSeconds, otherIos: tape.otherIos,
+        readBytes: tape.readBytes, reads: tape.reads, readSeconds: tape.readSeconds, residuals: tape.residuals,
+        writtenBytes: tape.writtenBytes, writes: tape.writes, writeSeconds: tape.writeSeconds,
+      };
+
+const raplZone: RaplCounters | undefined = readCounters(['rapl']).rapl[0];
+const raplUsed: Every<RaplCounters> | null =
+  raplZone === undefined ? null : { zone: raplZone.zone.length, name: raplZone.name.toUpperCase(), joules: raplZone.joules?.toFixed(3) };
+
 export const used = [
+  dmiUsed,
+  tapeUsed,
+  raplUsed,
   edacUsed,
   csrowUsed,
   mdUsed,
