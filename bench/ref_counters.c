@@ -7,7 +7,8 @@
  * /proc/uptime, the clock and the local zone, the clock sources, adjtimex,
  * /etc/os-release, SELinux's enforce, /proc/self's stat, fd, limits and io,
  * and the files of the node exporter's /proc collectors (vmstat, netstat,
- * sockstat, filefd, entropy, conntrack, softnet, udp_queues, arp, pressure).
+ * sockstat, filefd, entropy, conntrack, softnet, udp_queues, arp, pressure)
+ * and each XFS file system's stats file.
  * Each figure is parsed with strtoull into a sink; no record is built. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -250,6 +251,19 @@ static void proc_families(void) {
   }
 }
 
+/* The stats file of every file system's directory under /sys/fs/xfs. */
+static void xfs_stats(void) {
+  DIR* d = opendir("/sys/fs/xfs");
+  if (!d) return;
+  char path[512];
+  for (struct dirent* e; (e = readdir(d)) != NULL;) {
+    if (e->d_name[0] == '.' || strcmp(e->d_name, "stats") == 0) continue;
+    snprintf(path, sizeof path, "/sys/fs/xfs/%s/stats/stats", e->d_name);
+    if (read_whole(path, big, sizeof big) >= 0) sink += numbers(big);
+  }
+  closedir(d);
+}
+
 void ref_counters(void) {
   if (read_whole("/proc/stat", big, sizeof big) >= 0) sink += numbers(big);
   sink += file_numbers("/proc/loadavg");
@@ -267,4 +281,5 @@ void ref_counters(void) {
   clocks_and_release();
   own_process();
   proc_families();
+  xfs_stats();
 }

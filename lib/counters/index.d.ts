@@ -49,6 +49,7 @@ export interface CounterParts {
   udp_queues: UdpQueuesCounters;
   arp: ArpCounters[];
   pressure: PressureCounters;
+  xfs: XfsCounters[];
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -240,6 +241,60 @@ export interface PressureCounters {
   memoryStalledSeconds?: number;
   ioWaitingSeconds?: number;
   ioStalledSeconds?: number;
+}
+
+/** An XFS file system (`/sys/fs/xfs/<device>/stats/stats`): its counters since it was mounted. */
+export interface XfsCounters {
+  /** The block device, "sda1". */
+  device: string;
+  stats: XfsStats;
+}
+
+/**
+ * The counts of an XFS stats file; one is absent when the file has no line
+ * for it (an older kernel). `vnodesActive` is the vnodes in memory now, the
+ * rest only grow.
+ */
+export interface XfsStats {
+  extentsAllocated?: number;
+  blocksAllocated?: number;
+  extentsFreed?: number;
+  blocksFreed?: number;
+  allocationBtreeLookups?: number;
+  allocationBtreeCompares?: number;
+  allocationBtreeRecordsInserted?: number;
+  allocationBtreeRecordsDeleted?: number;
+  blockMapReads?: number;
+  blockMapWrites?: number;
+  blockUnmaps?: number;
+  extentListInsertions?: number;
+  extentListDeletions?: number;
+  extentListLookups?: number;
+  extentListCompares?: number;
+  blockMapBtreeLookups?: number;
+  blockMapBtreeCompares?: number;
+  blockMapBtreeRecordsInserted?: number;
+  blockMapBtreeRecordsDeleted?: number;
+  directoryLookups?: number;
+  directoryCreates?: number;
+  directoryRemoves?: number;
+  directoryGetdents?: number;
+  inodeAttempts?: number;
+  inodeFound?: number;
+  inodeRecycled?: number;
+  inodeMissed?: number;
+  inodeDuplicates?: number;
+  inodeReclaims?: number;
+  inodeAttributeChanges?: number;
+  writeCalls?: number;
+  readCalls?: number;
+  vnodesActive?: number;
+  vnodeAllocations?: number;
+  vnodeGets?: number;
+  vnodeHolds?: number;
+  vnodeReleases?: number;
+  vnodeReclaims?: number;
+  vnodeRemoves?: number;
 }
 
 /** One line of the mount table with the space statvfs gives for it. */

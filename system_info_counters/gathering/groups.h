@@ -53,6 +53,7 @@
 #include "timex.h"
 #include "udp_queues.h"
 #include "vmstat.h"
+#include "xfs.h"
 
 namespace system_info_counters {
 
@@ -100,7 +101,8 @@ inline constexpr std::size_t kJobs = 4;
   X(softnet, std::vector<SoftnetCounters>, Job::network, on)                \
   X(udp_queues, UdpQueuesCounters, Job::storage, on)                        \
   X(arp, std::vector<ArpCounters>, Job::network, on)                        \
-  X(pressure, PressureCounters, Job::caller, on)
+  X(pressure, PressureCounters, Job::caller, on)                           \
+  X(xfs, std::vector<XfsCounters>, Job::storage, on)
 
 // ---- what the rows make ---------------------------------------------------
 

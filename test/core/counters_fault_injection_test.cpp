@@ -427,6 +427,8 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     failed("powersupplyclass", "/sys/class/power_supply");
   } else if (event == "read proc/schedstat") {
     failed("schedstat", "/proc/schedstat");
+  } else if (event == "open sys/fs/xfs") {
+    failed("xfs", "/sys/fs/xfs");
   } else {
     return false;
   }

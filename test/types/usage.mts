@@ -81,6 +81,8 @@ import type {
   UdpQueuesCounters,
   ArpCounters,
   PressureCounters,
+  XfsCounters,
+  XfsStats,
 } from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
@@ -212,6 +214,7 @@ const groups: CounterGroup[] = [
   'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile', 'time', 'timex', 'os', 'selinux',
   'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat',
   'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
+  'xfs',
 ];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
@@ -249,6 +252,7 @@ const countersUsed: Every<Counters> = {
   udp_queues: record.udp_queues,
   arp: record.arp,
   pressure: record.pressure,
+  xfs: record.xfs,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -268,6 +272,7 @@ const durationsUsed: Every<CounterDurations> = {
   filefd: record.durations.filefd, entropy: record.durations.entropy, conntrack: record.durations.conntrack,
   softnet: record.durations.softnet, udp_queues: record.durations.udp_queues, arp: record.durations.arp,
   pressure: record.durations.pressure,
+  xfs: record.durations.xfs,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -557,6 +562,52 @@ const pressureUsed: Every<PressureCounters> = {
   ioWaitingSeconds: pressure.ioWaitingSeconds, ioStalledSeconds: pressure.ioStalledSeconds,
 };
 
+const fs = readCounters(['xfs']);
+const xfs: XfsCounters | undefined = fs.xfs[0];
+const xfsUsed: Every<XfsCounters> | null = xfs === undefined ? null : { device: xfs.device.length, stats: xfs.stats };
+const xfsStats: XfsStats = xfs?.stats ?? {};
+const xfsStatsUsed: Every<XfsStats> = {
+  extentsAllocated: xfsStats.extentsAllocated,
+  blocksAllocated: xfsStats.blocksAllocated,
+  extentsFreed: xfsStats.extentsFreed,
+  blocksFreed: xfsStats.blocksFreed,
+  allocationBtreeLookups: xfsStats.allocationBtreeLookups,
+  allocationBtreeCompares: xfsStats.allocationBtreeCompares,
+  allocationBtreeRecordsInserted: xfsStats.allocationBtreeRecordsInserted,
+  allocationBtreeRecordsDeleted: xfsStats.allocationBtreeRecordsDeleted,
+  blockMapReads: xfsStats.blockMapReads,
+  blockMapWrites: xfsStats.blockMapWrites,
+  blockUnmaps: xfsStats.blockUnmaps,
+  extentListInsertions: xfsStats.extentListInsertions,
+  extentListDeletions: xfsStats.extentListDeletions,
+  extentListLookups: xfsStats.extentListLookups,
+  extentListCompares: xfsStats.extentListCompares,
+  blockMapBtreeLookups: xfsStats.blockMapBtreeLookups,
+  blockMapBtreeCompares: xfsStats.blockMapBtreeCompares,
+  blockMapBtreeRecordsInserted: xfsStats.blockMapBtreeRecordsInserted,
+  blockMapBtreeRecordsDeleted: xfsStats.blockMapBtreeRecordsDeleted,
+  directoryLookups: xfsStats.directoryLookups,
+  directoryCreates: xfsStats.directoryCreates,
+  directoryRemoves: xfsStats.directoryRemoves,
+  directoryGetdents: xfsStats.directoryGetdents,
+  inodeAttempts: xfsStats.inodeAttempts,
+  inodeFound: xfsStats.inodeFound,
+  inodeRecycled: xfsStats.inodeRecycled,
+  inodeMissed: xfsStats.inodeMissed,
+  inodeDuplicates: xfsStats.inodeDuplicates,
+  inodeReclaims: xfsStats.inodeReclaims,
+  inodeAttributeChanges: xfsStats.inodeAttributeChanges,
+  writeCalls: xfsStats.writeCalls,
+  readCalls: xfsStats.readCalls,
+  vnodesActive: xfsStats.vnodesActive,
+  vnodeAllocations: xfsStats.vnodeAllocations,
+  vnodeGets: xfsStats.vnodeGets,
+  vnodeHolds: xfsStats.vnodeHolds,
+  vnodeReleases: xfsStats.vnodeReleases,
+  vnodeReclaims: xfsStats.vnodeReclaims,
+  vnodeRemoves: xfsStats.vnodeRemoves,
+};
+
 export const used = [
   edacUsed,
   csrowUsed,
@@ -613,6 +664,8 @@ export const used = [
   diskDetailUsed,
   networkUsed,
   processUsed,
+  xfsUsed,
+  xfsStatsUsed,
 ];
 
 // The exporters: the Prometheus exposition, its prom-client registration and

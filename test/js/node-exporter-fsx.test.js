@@ -1,0 +1,137 @@
+'use strict';
+
+// The file system collectors (xfs) against Debian's node exporter 1.5: both
+// read the same sysfs tree (a fixture made as a server with two XFS file
+// systems has it, and this machine's own), and must write the same
+// families, types, series and values, but for the differences listed in
+// corrected().
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const {
+  parseExposition,
+  prometheusBinaries,
+  prometheusMissing,
+  spawnServer,
+  stopServer,
+  stopAllServers,
+  freePort,
+  waitForOutput,
+} = require('./exposition.js');
+const prometheus = require('../../lib/exporters/prometheus');
+
+const binaries = prometheusBinaries();
+const skip = !binaries && prometheusMissing();
+const COLLECTORS = ['xfs'];
+const FIXTURE = path.join(__dirname, '..', 'fixtures', 'server-filesystems');
+
+test.after(stopAllServers);
+
+// The node exporter's exposition of `collectors` over the tree `root`
+// (the machine's own when null); stopped before this returns.
+async function nodeExporter(root, collectors) {
+  const port = await freePort();
+  const paths = root === null ? [] : [`--path.sysfs=${root}/sys`, `--path.procfs=${root}/proc`, `--path.rootfs=${root}`];
+  const child = spawnServer(binaries.nodeExporter, [
+    `--web.listen-address=127.0.0.1:${port}`,
+    '--collector.disable-defaults',
+    ...collectors.map((c) => `--collector.${c}`),
+    ...paths,
+  ]);
+  try {
+    await waitForOutput(child, /Listening on/);
+    const response = await fetch(`http://127.0.0.1:${port}/metrics`);
+    return await response.text();
+  } finally {
+    await stopServer(child);
+  }
+}
+
+// Families (name -> type) and series (text -> value), but for the
+// exporter's own families and the durations, which differ by nature.
+function comparable(text) {
+  const { families, series } = parseExposition(text);
+  const own = (name) => /^(go_|process_|promhttp_|node_exporter_build_info|node_scrape_collector_duration_seconds)/.test(name);
+  return {
+    families: new Map([...families].filter(([name, f]) => !own(name) && f.samples.length > 0).map(([name, f]) => [name, f.type])),
+    series: new Map([...series].filter(([key]) => !own(key))),
+  };
+}
+
+// What the node exporter 1.5 writes, made what we write where it is wrong
+// (docs/API.md lists these): the vnodes in memory now are a gauge,
+// node_xfs_vnode_active, not the counter node_xfs_vnode_active_total.
+function corrected(reference) {
+  const rename = (name) => (name === 'node_xfs_vnode_active_total' ? 'node_xfs_vnode_active' : name);
+  const families = new Map();
+  for (const [name, type] of reference.families) {
+    families.set(rename(name), name === 'node_xfs_vnode_active_total' ? 'gauge' : type);
+  }
+  const series = new Map();
+  for (const [key, value] of reference.series) series.set(key.replace(/^node_xfs_vnode_active_total\{/, 'node_xfs_vnode_active{'), value);
+  return { families, series };
+}
+
+function assertSame(ours, reference) {
+  assert.deepEqual([...ours.families].sort(), [...reference.families].sort(), 'families and types');
+  assert.deepEqual([...ours.series.keys()].sort(), [...reference.series.keys()].sort(), 'series');
+  for (const [key, value] of reference.series) assert.equal(ours.series.get(key), value, key);
+}
+
+test('server-filesystems: the same families and series as the node exporter', { skip, timeout: 30_000 }, async () => {
+  const reference = comparable(await nodeExporter(FIXTURE, COLLECTORS));
+  const ours = comparable(await prometheus.metrics({ root: FIXTURE, collect: COLLECTORS }));
+  // Two devices of 39 families each, and the collector's success.
+  assert.equal(ours.series.size, 2 * 39 + 1);
+  assertSame(ours, corrected(reference));
+});
+
+test('xfs: the differences from the node exporter are the listed ones, and counts come from their places', { skip, timeout: 30_000 }, async () => {
+  const reference = comparable(await nodeExporter(FIXTURE, ['xfs']));
+  const ours = comparable(await prometheus.metrics({ root: FIXTURE, collect: ['xfs'] }));
+  const device = '{device="nvme0n1p2"}';
+  assert.equal(reference.families.get('node_xfs_vnode_active_total'), 'counter');
+  assert.equal(reference.series.get(`node_xfs_vnode_active_total${device}`), 10);
+  assert.equal(ours.families.get('node_xfs_vnode_active'), 'gauge');
+  assert.equal(ours.families.has('node_xfs_vnode_active_total'), false);
+  assert.equal(ours.series.get(`node_xfs_vnode_active${device}`), 10);
+  // "rw 4096 2048": the write calls come first; the sums of /sys/fs/xfs/stats
+  // and /proc/fs/xfs/stat are no device.
+  for (const [key, value] of [
+    [`node_xfs_write_calls_total${device}`, 4096],
+    [`node_xfs_read_calls_total${device}`, 2048],
+    [`node_xfs_block_mapping_extent_list_lookups_total${device}`, 900],
+    [`node_xfs_vnode_remove_total${device}`, 70],
+  ]) {
+    assert.equal(ours.series.get(key), value, key);
+    assert.equal(reference.series.get(key), value, key);
+  }
+  const devices = new Set([...ours.series.keys()].map((k) => /device="([^"]*)"/.exec(k)?.[1]).filter(Boolean));
+  assert.deepEqual([...devices].sort(), ['nvme0n1p2', 'sda1']);
+});
+
+test('xfs: a garbled stats file fails the collector, the other device is still written', { skip, timeout: 30_000 }, async (t) => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'fsx-xfs-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  fs.cpSync(FIXTURE, root, { recursive: true });
+  fs.writeFileSync(path.join(root, 'sys/fs/xfs/sda1/stats/stats'), 'extent_alloc x y\n');
+  const ours = comparable(await prometheus.metrics({ root, collect: ['xfs'] })).series;
+  assert.equal(ours.get('node_scrape_collector_success{collector="xfs"}'), 0);
+  // A failed collector writes none of its families.
+  assert.equal([...ours.keys()].some((k) => k.startsWith('node_xfs_')), false);
+  const reference = comparable(await nodeExporter(root, ['xfs'])).series;
+  assert.equal(reference.get('node_scrape_collector_success{collector="xfs"}'), 0);
+});
+
+test("this machine: the same series as the node exporter's", { skip, timeout: 30_000 }, async () => {
+  const reference = corrected(comparable(await nodeExporter(null, COLLECTORS)));
+  const ours = comparable(await prometheus.metrics({ collect: COLLECTORS }));
+  // The counters move between the two readings: compare the series' names.
+  assert.deepEqual([...ours.families].sort(), [...reference.families].sort());
+  assert.deepEqual([...ours.series.keys()].sort(), [...reference.series.keys()].sort());
+  assert.equal(ours.series.get('node_scrape_collector_success{collector="xfs"}'), 1);
+});
