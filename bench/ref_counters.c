@@ -8,7 +8,7 @@
  * /etc/os-release, SELinux's enforce, /proc/self's stat, fd, limits and io,
  * and the files of the node exporter's /proc collectors (vmstat, netstat,
  * sockstat, filefd, entropy, conntrack, softnet, udp_queues, arp, pressure)
- * and each XFS file system's stats file.
+ * and each XFS file system's stats file, each Btrfs file system's space.
  * Each figure is parsed with strtoull into a sink; no record is built. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -264,6 +264,49 @@ static void xfs_stats(void) {
   closedir(d);
 }
 
+/* Every number file of every Btrfs file system's directory: the global
+ * reserve, each kind of block group's and profile's, each device's size. */
+static void btrfs_dir(const char* path, int depth) {
+  DIR* d = opendir(path);
+  if (!d) return;
+  char child[768];
+  for (struct dirent* e; (e = readdir(d)) != NULL;) {
+    if (e->d_name[0] == '.') continue;
+    snprintf(child, sizeof child, "%s/%s", path, e->d_name);
+    if (e->d_type == DT_DIR && depth > 0) {
+      btrfs_dir(child, depth - 1);
+    } else if (e->d_type == DT_REG || e->d_type == DT_LNK) {
+      if (strstr(e->d_name, "bytes") || strcmp(e->d_name, "global_rsv_size") == 0 ||
+          strcmp(e->d_name, "size") == 0 || strcmp(e->d_name, "label") == 0) {
+        sink += file_numbers(child);
+      }
+    }
+  }
+  closedir(d);
+}
+
+static void btrfs(void) {
+  DIR* d = opendir("/sys/fs/btrfs");
+  if (!d) return;
+  char path[512];
+  for (struct dirent* e; (e = readdir(d)) != NULL;) {
+    if (e->d_name[0] == '.' || strcmp(e->d_name, "features") == 0) continue;
+    snprintf(path, sizeof path, "/sys/fs/btrfs/%s/allocation", e->d_name);
+    btrfs_dir(path, 2);
+    snprintf(path, sizeof path, "/sys/fs/btrfs/%s/devices", e->d_name);
+    DIR* devices = opendir(path);
+    if (!devices) continue;
+    char size[1024];
+    for (struct dirent* dev; (dev = readdir(devices)) != NULL;) {
+      if (dev->d_name[0] == '.') continue;
+      snprintf(size, sizeof size, "%s/%s/size", path, dev->d_name);
+      sink += file_numbers(size);
+    }
+    closedir(devices);
+  }
+  closedir(d);
+}
+
 void ref_counters(void) {
   if (read_whole("/proc/stat", big, sizeof big) >= 0) sink += numbers(big);
   sink += file_numbers("/proc/loadavg");
@@ -282,4 +325,5 @@ void ref_counters(void) {
   own_process();
   proc_families();
   xfs_stats();
+  btrfs();
 }

@@ -50,6 +50,7 @@ export interface CounterParts {
   arp: ArpCounters[];
   pressure: PressureCounters;
   xfs: XfsCounters[];
+  btrfs: BtrfsCounters[];
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -295,6 +296,43 @@ export interface XfsStats {
   vnodeReleases?: number;
   vnodeReclaims?: number;
   vnodeRemoves?: number;
+}
+
+/** A Btrfs file system (`/sys/fs/btrfs/<uuid>/`): its space and its devices. */
+export interface BtrfsCounters {
+  uuid: string;
+  /** "" when it has none. */
+  label: string;
+  /** The global reserve (`allocation/global_rsv_size`). */
+  globalReserveBytes?: number;
+  blockGroups: BtrfsBlockGroupCounters[];
+  devices: BtrfsDeviceCounters[];
+}
+
+/** A kind of block group (`allocation/<type>/`). */
+export interface BtrfsBlockGroupCounters {
+  /** "data", "metadata" or "system". */
+  type: string;
+  /** `bytes_reserved`. */
+  reservedBytes?: number;
+  profiles: BtrfsProfileCounters[];
+}
+
+/** A profile of a kind of block group (`allocation/<type>/<profile>/`). */
+export interface BtrfsProfileCounters {
+  /** "single", "dup", "raid1", "raid1c3", "raid5", ... */
+  profile: string;
+  /** `total_bytes`, `used_bytes`. */
+  sizeBytes: number;
+  usedBytes: number;
+  /** Bytes written on the devices per byte stored; absent for a profile of unknown layout. */
+  ratio?: number;
+}
+
+/** A device of a Btrfs file system (`devices/<name>/size`, sectors × 512). */
+export interface BtrfsDeviceCounters {
+  device: string;
+  sizeBytes: number;
 }
 
 /** One line of the mount table with the space statvfs gives for it. */

@@ -28,6 +28,7 @@
 
 #include "arp.h"
 #include "bonding.h"
+#include "btrfs.h"
 #include "clocks.h"
 #include "conntrack.h"
 #include "cpufreq.h"
@@ -102,7 +103,8 @@ inline constexpr std::size_t kJobs = 4;
   X(udp_queues, UdpQueuesCounters, Job::storage, on)                        \
   X(arp, std::vector<ArpCounters>, Job::network, on)                        \
   X(pressure, PressureCounters, Job::caller, on)                           \
-  X(xfs, std::vector<XfsCounters>, Job::storage, on)
+  X(xfs, std::vector<XfsCounters>, Job::storage, on)                       \
+  X(btrfs, std::vector<BtrfsCounters>, Job::storage, on)
 
 // ---- what the rows make ---------------------------------------------------
 

@@ -429,6 +429,8 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     failed("schedstat", "/proc/schedstat");
   } else if (event == "open sys/fs/xfs") {
     failed("xfs", "/sys/fs/xfs");
+  } else if (event == "open sys/fs/btrfs") {
+    failed("btrfs", "/sys/fs/btrfs");
   } else {
     return false;
   }

@@ -1,8 +1,8 @@
 'use strict';
 
-// The file system collectors (xfs) against Debian's node exporter 1.5: both
+// The file system collectors (xfs, btrfs) against Debian's node exporter 1.5: both
 // read the same sysfs tree (a fixture made as a server with two XFS file
-// systems has it, and this machine's own), and must write the same
+// systems and a Btrfs one on two disks has it, and this machine's own), and must write the same
 // families, types, series and values, but for the differences listed in
 // corrected().
 
@@ -26,7 +26,7 @@ const prometheus = require('../../lib/exporters/prometheus');
 
 const binaries = prometheusBinaries();
 const skip = !binaries && prometheusMissing();
-const COLLECTORS = ['xfs'];
+const COLLECTORS = ['xfs', 'btrfs'];
 const FIXTURE = path.join(__dirname, '..', 'fixtures', 'server-filesystems');
 
 test.after(stopAllServers);
@@ -85,8 +85,10 @@ function assertSame(ours, reference) {
 test('server-filesystems: the same families and series as the node exporter', { skip, timeout: 30_000 }, async () => {
   const reference = comparable(await nodeExporter(FIXTURE, COLLECTORS));
   const ours = comparable(await prometheus.metrics({ root: FIXTURE, collect: COLLECTORS }));
-  // Two devices of 39 families each, and the collector's success.
-  assert.equal(ours.series.size, 2 * 39 + 1);
+  // Two XFS devices of 39 families each; one Btrfs file system with three
+  // kinds of block group, a profile each, and two disks; each collector's
+  // success.
+  assert.equal(ours.series.size, 2 * 39 + (1 + 1 + 3 + 3 * 3 + 2) + 2);
   assertSame(ours, corrected(reference));
 });
 
@@ -134,4 +136,41 @@ test("this machine: the same series as the node exporter's", { skip, timeout: 30
   assert.deepEqual([...ours.families].sort(), [...reference.families].sort());
   assert.deepEqual([...ours.series.keys()].sort(), [...reference.series.keys()].sort());
   assert.equal(ours.series.get('node_scrape_collector_success{collector="xfs"}'), 1);
+});
+
+test('btrfs: the ratio of raid1c3 and of an unknown profile, the parity profiles by their devices', { skip, timeout: 30_000 }, async (t) => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'fsx-btrfs-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  fs.cpSync(FIXTURE, root, { recursive: true });
+  const uuid = '7f3c5d2e-1a4b-4c6d-9e8f-0a1b2c3d4e5f';
+  const allocation = path.join(root, 'sys/fs/btrfs', uuid, 'allocation');
+  fs.renameSync(path.join(allocation, 'data/single'), path.join(allocation, 'data/raid5'));
+  fs.renameSync(path.join(allocation, 'metadata/raid1'), path.join(allocation, 'metadata/raid1c3'));
+  fs.renameSync(path.join(allocation, 'system/raid1'), path.join(allocation, 'system/raid6'));
+  fs.cpSync(path.join(allocation, 'system/raid6'), path.join(allocation, 'system/mirror9'), { recursive: true });
+  for (const disk of ['sdd', 'sde']) {
+    fs.mkdirSync(path.join(root, 'sys/fs/btrfs', uuid, 'devices', disk));
+    fs.writeFileSync(path.join(root, 'sys/fs/btrfs', uuid, 'devices', disk, 'size'), '2048\n');
+  }
+  fs.writeFileSync(path.join(root, 'sys/fs/btrfs', uuid, 'label'), '\n');
+  const reference = comparable(await nodeExporter(root, ['btrfs'])).series;
+  const ours = comparable(await prometheus.metrics({ root, collect: ['btrfs'] })).series;
+  const ratio = (type, mode) => `node_btrfs_allocation_ratio{block_group_type="${type}",mode="${mode}",uuid="${uuid}"}`;
+  // Four devices: raid5 keeps one in four for parity, raid6 two.
+  assert.equal(ours.get(ratio('data', 'raid5')), 4 / 3);
+  assert.equal(reference.get(ratio('data', 'raid5')), 4 / 3);
+  assert.equal(ours.get(ratio('system', 'raid6')), 2);
+  assert.equal(reference.get(ratio('system', 'raid6')), 2);
+  // Three copies of each byte; the node exporter knows no raid1c3.
+  assert.equal(ours.get(ratio('metadata', 'raid1c3')), 3);
+  assert.equal(reference.get(ratio('metadata', 'raid1c3')), 0);
+  assert.equal(ours.has(ratio('system', 'mirror9')), false);
+  assert.equal(reference.get(ratio('system', 'mirror9')), 0);
+  assert.equal(ours.get(`node_btrfs_info{label="",uuid="${uuid}"}`), 1);
+  assert.equal(ours.get(`node_btrfs_device_size_bytes{device="sdd",uuid="${uuid}"}`), 2048 * 512);
+  // The rest as the node exporter has it.
+  const differ = new Set([ratio('metadata', 'raid1c3'), ratio('system', 'mirror9')]);
+  const keys = (m) => [...m.keys()].filter((k) => !differ.has(k)).sort();
+  assert.deepEqual(keys(ours), keys(reference));
+  for (const key of keys(reference)) assert.equal(ours.get(key), reference.get(key), key);
 });

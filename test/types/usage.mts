@@ -83,6 +83,10 @@ import type {
   PressureCounters,
   XfsCounters,
   XfsStats,
+  BtrfsCounters,
+  BtrfsBlockGroupCounters,
+  BtrfsProfileCounters,
+  BtrfsDeviceCounters,
 } from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
@@ -214,7 +218,7 @@ const groups: CounterGroup[] = [
   'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile', 'time', 'timex', 'os', 'selinux',
   'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat',
   'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
-  'xfs',
+  'xfs', 'btrfs',
 ];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
@@ -253,6 +257,7 @@ const countersUsed: Every<Counters> = {
   arp: record.arp,
   pressure: record.pressure,
   xfs: record.xfs,
+  btrfs: record.btrfs,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -273,6 +278,7 @@ const durationsUsed: Every<CounterDurations> = {
   softnet: record.durations.softnet, udp_queues: record.durations.udp_queues, arp: record.durations.arp,
   pressure: record.durations.pressure,
   xfs: record.durations.xfs,
+  btrfs: record.durations.btrfs,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -608,6 +614,21 @@ const xfsStatsUsed: Every<XfsStats> = {
   vnodeRemoves: xfsStats.vnodeRemoves,
 };
 
+const btrfs: BtrfsCounters | undefined = readCounters(['btrfs']).btrfs[0];
+const btrfsUsed: Every<BtrfsCounters> | null = btrfs === undefined ? null : {
+  uuid: btrfs.uuid, label: btrfs.label, globalReserveBytes: btrfs.globalReserveBytes, blockGroups: btrfs.blockGroups, devices: btrfs.devices,
+};
+const blockGroup: BtrfsBlockGroupCounters | undefined = btrfs?.blockGroups[0];
+const blockGroupUsed: Every<BtrfsBlockGroupCounters> | null =
+  blockGroup === undefined ? null : { type: blockGroup.type, reservedBytes: blockGroup.reservedBytes, profiles: blockGroup.profiles };
+const profile: BtrfsProfileCounters | undefined = blockGroup?.profiles[0];
+const profileUsed: Every<BtrfsProfileCounters> | null = profile === undefined ? null : {
+  profile: profile.profile, sizeBytes: profile.sizeBytes, usedBytes: profile.usedBytes, ratio: profile.ratio,
+};
+const btrfsDevice: BtrfsDeviceCounters | undefined = btrfs?.devices[0];
+const btrfsDeviceUsed: Every<BtrfsDeviceCounters> | null =
+  btrfsDevice === undefined ? null : { device: btrfsDevice.device, sizeBytes: btrfsDevice.sizeBytes };
+
 export const used = [
   edacUsed,
   csrowUsed,
@@ -666,6 +687,10 @@ export const used = [
   processUsed,
   xfsUsed,
   xfsStatsUsed,
+  btrfsUsed,
+  blockGroupUsed,
+  profileUsed,
+  btrfsDeviceUsed,
 ];
 
 // The exporters: the Prometheus exposition, its prom-client registration and
