@@ -8,7 +8,8 @@
  * /etc/os-release, SELinux's enforce, /proc/self's stat, fd, limits and io,
  * and the files of the node exporter's /proc collectors (vmstat, netstat,
  * sockstat, filefd, entropy, conntrack, softnet, udp_queues, arp, pressure)
- * and each XFS file system's stats file, each Btrfs file system's space.
+ * and each XFS file system's stats file, each Btrfs file system's space,
+ * each bcache cache set's figures.
  * Each figure is parsed with strtoull into a sink; no record is built. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -307,6 +308,49 @@ static void btrfs(void) {
   closedir(d);
 }
 
+/* Every file of each bcache cache set the group reads: the set's, its
+ * internal/ ones, each backing device's with its stats_total/ and each cache
+ * device's. */
+static void bcache(void) {
+  static const char* const files[] = {
+      "average_key_size", "btree_cache_size", "cache_available_percent", "congested", "root_usage_percent",
+      "tree_depth", "internal/active_journal_entries", "internal/btree_nodes",
+      "internal/btree_read_average_duration_us", "internal/cache_read_races",
+  };
+  static const char* const backing[] = {
+      "dirty_data", "writeback_rate_debug", "stats_total/bypassed", "stats_total/cache_hits",
+      "stats_total/cache_misses", "stats_total/cache_bypass_hits", "stats_total/cache_bypass_misses",
+      "stats_total/cache_miss_collisions", "stats_total/cache_readaheads",
+  };
+  static const char* const cache[] = {"io_errors", "metadata_written", "written"};
+  DIR* d = opendir("/sys/fs/bcache");
+  if (!d) return;
+  char path[1024];
+  for (struct dirent* e; (e = readdir(d)) != NULL;) {
+    if (e->d_name[0] == '.' || e->d_type != DT_DIR) continue;
+    for (size_t i = 0; i < sizeof files / sizeof files[0]; ++i) {
+      snprintf(path, sizeof path, "/sys/fs/bcache/%s/%s", e->d_name, files[i]);
+      sink += file_numbers(path);
+    }
+    char dir[512];
+    snprintf(dir, sizeof dir, "/sys/fs/bcache/%s", e->d_name);
+    DIR* set = opendir(dir);
+    if (!set) continue;
+    for (struct dirent* dev; (dev = readdir(set)) != NULL;) {
+      int is_backing = strncmp(dev->d_name, "bdev", 4) == 0, is_cache = strncmp(dev->d_name, "cache", 5) == 0 &&
+                                                                          dev->d_name[5] >= '0' && dev->d_name[5] <= '9';
+      const char* const* list = is_backing ? backing : cache;
+      size_t n = is_backing ? sizeof backing / sizeof backing[0] : is_cache ? sizeof cache / sizeof cache[0] : 0;
+      for (size_t i = 0; i < n; ++i) {
+        snprintf(path, sizeof path, "%s/%s/%s", dir, dev->d_name, list[i]);
+        sink += file_numbers(path);
+      }
+    }
+    closedir(set);
+  }
+  closedir(d);
+}
+
 void ref_counters(void) {
   if (read_whole("/proc/stat", big, sizeof big) >= 0) sink += numbers(big);
   sink += file_numbers("/proc/loadavg");
@@ -326,4 +370,5 @@ void ref_counters(void) {
   proc_families();
   xfs_stats();
   btrfs();
+  bcache();
 }

@@ -51,6 +51,7 @@ export interface CounterParts {
   pressure: PressureCounters;
   xfs: XfsCounters[];
   btrfs: BtrfsCounters[];
+  bcache: BcacheCounters[];
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -333,6 +334,56 @@ export interface BtrfsProfileCounters {
 export interface BtrfsDeviceCounters {
   device: string;
   sizeBytes: number;
+}
+
+/**
+ * A bcache cache set (`/sys/fs/bcache/<uuid>/`), its backing and cache
+ * devices. Sizes bcache writes with a binary unit ("19.5k") are read as
+ * written: 19.5 × 1024. A figure whose file is missing or unreadable is absent.
+ */
+export interface BcacheCounters {
+  uuid: string;
+  averageKeySizeSectors?: number;
+  btreeCacheSizeBytes?: number;
+  cacheAvailablePercent?: number;
+  congested?: number;
+  rootUsagePercent?: number;
+  treeDepth?: number;
+  /** `internal/`. */
+  activeJournalEntries?: number;
+  btreeNodes?: number;
+  btreeReadAverageSeconds?: number;
+  cacheReadRaces?: number;
+  backingDevices: BcacheBackingCounters[];
+  cacheDevices: BcacheCacheCounters[];
+}
+
+/** A backing device (`bdev<N>`): `dirty_data`, `writeback_rate_debug`, `stats_total/`. */
+export interface BcacheBackingCounters {
+  /** "bdev0". */
+  device: string;
+  dirtyDataBytes?: number;
+  dirtyTargetBytes?: number;
+  writebackRateBytesPerSecond?: number;
+  writebackRateProportionalTerm?: number;
+  writebackRateIntegralTerm?: number;
+  writebackChange?: number;
+  bypassedBytes?: number;
+  cacheHits?: number;
+  cacheMisses?: number;
+  cacheBypassHits?: number;
+  cacheBypassMisses?: number;
+  cacheMissCollisions?: number;
+  cacheReadaheads?: number;
+}
+
+/** A cache device (`cache<N>`). */
+export interface BcacheCacheCounters {
+  /** "cache0". */
+  device: string;
+  ioErrors?: number;
+  metadataWrittenBytes?: number;
+  writtenBytes?: number;
 }
 
 /** One line of the mount table with the space statvfs gives for it. */

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "arp.h"
+#include "bcache.h"
 #include "bonding.h"
 #include "btrfs.h"
 #include "clocks.h"
@@ -104,7 +105,8 @@ inline constexpr std::size_t kJobs = 4;
   X(arp, std::vector<ArpCounters>, Job::network, on)                        \
   X(pressure, PressureCounters, Job::caller, on)                           \
   X(xfs, std::vector<XfsCounters>, Job::storage, on)                       \
-  X(btrfs, std::vector<BtrfsCounters>, Job::storage, on)
+  X(btrfs, std::vector<BtrfsCounters>, Job::storage, on)                   \
+  X(bcache, std::vector<BcacheCounters>, Job::storage, on)
 
 // ---- what the rows make ---------------------------------------------------
 

@@ -431,6 +431,8 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     failed("xfs", "/sys/fs/xfs");
   } else if (event == "open sys/fs/btrfs") {
     failed("btrfs", "/sys/fs/btrfs");
+  } else if (event == "open sys/fs/bcache") {
+    failed("bcache", "/sys/fs/bcache");
   } else {
     return false;
   }

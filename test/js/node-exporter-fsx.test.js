@@ -1,8 +1,8 @@
 'use strict';
 
-// The file system collectors (xfs, btrfs) against Debian's node exporter 1.5: both
+// The file system collectors (xfs, btrfs, bcache) against Debian's node exporter 1.5: both
 // read the same sysfs tree (a fixture made as a server with two XFS file
-// systems and a Btrfs one on two disks has it, and this machine's own), and must write the same
+// systems, a Btrfs one on two disks and a bcache set has it, and this machine's own), and must write the same
 // families, types, series and values, but for the differences listed in
 // corrected().
 
@@ -26,7 +26,7 @@ const prometheus = require('../../lib/exporters/prometheus');
 
 const binaries = prometheusBinaries();
 const skip = !binaries && prometheusMissing();
-const COLLECTORS = ['xfs', 'btrfs'];
+const COLLECTORS = ['xfs', 'btrfs', 'bcache'];
 const FIXTURE = path.join(__dirname, '..', 'fixtures', 'server-filesystems');
 
 test.after(stopAllServers);
@@ -62,9 +62,28 @@ function comparable(text) {
   };
 }
 
+// bcache's figures with a decimal and a binary unit, as the node exporter
+// 1.5 reads them (the digit after the point as hundreds of the next smaller
+// unit) and as they are written; and the btree's read time, whose
+// microseconds it divides by 10^9.
+const BCACHE_SET = 'uuid="5f1c2b3a-9d8e-4f7a-b6c5-d4e3f2a1b0c9"';
+const BCACHE_DIFFERENCES = new Map([
+  [`node_bcache_average_key_size_sectors{${BCACHE_SET}}`, [19 * 1024 + 500, 19.5 * 1024]],
+  [`node_bcache_btree_cache_size_bytes{${BCACHE_SET}}`, [2 ** 20 + 200 * 1024, 1.2 * 2 ** 20]],
+  [`node_bcache_btree_read_average_duration_seconds{${BCACHE_SET}}`, [1305e-9, 1305e-6]],
+  [`node_bcache_dirty_data_bytes{backing_device="bdev0",${BCACHE_SET}}`, [20 * 2 ** 30 + 400 * 2 ** 20, 20.4 * 2 ** 30]],
+  [`node_bcache_dirty_target_bytes{backing_device="bdev0",${BCACHE_SET}}`, [10 * 2 ** 30 + 200 * 2 ** 20, 10.2 * 2 ** 30]],
+  [`node_bcache_writeback_rate{backing_device="bdev0",${BCACHE_SET}}`, [2 ** 20 + 100 * 1024, 1.1 * 2 ** 20]],
+  [`node_bcache_writeback_change{backing_device="bdev0",${BCACHE_SET}}`, [-(12 * 1024 + 500), -12.5 * 1024]],
+  [`node_bcache_bypassed_bytes_total{backing_device="bdev0",${BCACHE_SET}}`, [3 * 2 ** 30 + 500 * 2 ** 20, 3.5 * 2 ** 30]],
+  [`node_bcache_metadata_written_bytes_total{cache_device="cache0",${BCACHE_SET}}`, [2 ** 30 + 500 * 2 ** 20, 1.5 * 2 ** 30]],
+  [`node_bcache_written_bytes_total{cache_device="cache0",${BCACHE_SET}}`, [100 * 2 ** 30 + 700 * 2 ** 20, 100.7 * 2 ** 30]],
+]);
+
 // What the node exporter 1.5 writes, made what we write where it is wrong
 // (docs/API.md lists these): the vnodes in memory now are a gauge,
-// node_xfs_vnode_active, not the counter node_xfs_vnode_active_total.
+// node_xfs_vnode_active, not the counter node_xfs_vnode_active_total; and
+// bcache's BCACHE_DIFFERENCES.
 function corrected(reference) {
   const rename = (name) => (name === 'node_xfs_vnode_active_total' ? 'node_xfs_vnode_active' : name);
   const families = new Map();
@@ -72,7 +91,10 @@ function corrected(reference) {
     families.set(rename(name), name === 'node_xfs_vnode_active_total' ? 'gauge' : type);
   }
   const series = new Map();
-  for (const [key, value] of reference.series) series.set(key.replace(/^node_xfs_vnode_active_total\{/, 'node_xfs_vnode_active{'), value);
+  for (const [key, value] of reference.series) {
+    const difference = BCACHE_DIFFERENCES.get(key);
+    series.set(key.replace(/^node_xfs_vnode_active_total\{/, 'node_xfs_vnode_active{'), difference ? difference[1] : value);
+  }
   return { families, series };
 }
 
@@ -87,8 +109,9 @@ test('server-filesystems: the same families and series as the node exporter', { 
   const ours = comparable(await prometheus.metrics({ root: FIXTURE, collect: COLLECTORS }));
   // Two XFS devices of 39 families each; one Btrfs file system with three
   // kinds of block group, a profile each, and two disks; each collector's
-  // success.
-  assert.equal(ours.series.size, 2 * 39 + (1 + 1 + 3 + 3 * 3 + 2) + 2);
+  // success; a bcache set of 10 figures, a backing device of 13, a cache
+  // device of 3.
+  assert.equal(ours.series.size, 2 * 39 + (1 + 1 + 3 + 3 * 3 + 2) + (10 + 13 + 3) + 3);
   assertSame(ours, corrected(reference));
 });
 
@@ -173,4 +196,23 @@ test('btrfs: the ratio of raid1c3 and of an unknown profile, the parity profiles
   const keys = (m) => [...m.keys()].filter((k) => !differ.has(k)).sort();
   assert.deepEqual(keys(ours), keys(reference));
   for (const key of keys(reference)) assert.equal(ours.get(key), reference.get(key), key);
+});
+
+test('bcache: figures with units read as written, the btree read time in seconds', { skip, timeout: 30_000 }, async () => {
+  const reference = comparable(await nodeExporter(FIXTURE, ['bcache'])).series;
+  const ours = comparable(await prometheus.metrics({ root: FIXTURE, collect: ['bcache'] })).series;
+  for (const [key, [theirs, right]] of BCACHE_DIFFERENCES) {
+    assert.ok(Math.abs(reference.get(key) - theirs) <= Math.abs(theirs) * 1e-15, `${key}: theirs ${reference.get(key)}`);
+    assert.equal(ours.get(key), right, key);
+    assert.notEqual(ours.get(key), reference.get(key), key);
+  }
+  // A figure without a decimal is the same: 512.0k, the plain counts.
+  for (const [key, value] of [
+    [`node_bcache_writeback_rate_proportional_term{backing_device="bdev0",${BCACHE_SET}}`, 524288],
+    [`node_bcache_cache_hits_total{backing_device="bdev0",${BCACHE_SET}}`, 289472],
+    [`node_bcache_io_errors{cache_device="cache0",${BCACHE_SET}}`, 2],
+  ]) {
+    assert.equal(ours.get(key), value, key);
+    assert.equal(reference.get(key), value, key);
+  }
 });

@@ -87,6 +87,9 @@ import type {
   BtrfsBlockGroupCounters,
   BtrfsProfileCounters,
   BtrfsDeviceCounters,
+  BcacheCounters,
+  BcacheBackingCounters,
+  BcacheCacheCounters,
 } from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
@@ -218,7 +221,7 @@ const groups: CounterGroup[] = [
   'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile', 'time', 'timex', 'os', 'selinux',
   'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat',
   'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
-  'xfs', 'btrfs',
+  'xfs', 'btrfs', 'bcache',
 ];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
@@ -258,6 +261,7 @@ const countersUsed: Every<Counters> = {
   pressure: record.pressure,
   xfs: record.xfs,
   btrfs: record.btrfs,
+  bcache: record.bcache,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -279,6 +283,7 @@ const durationsUsed: Every<CounterDurations> = {
   pressure: record.durations.pressure,
   xfs: record.durations.xfs,
   btrfs: record.durations.btrfs,
+  bcache: record.durations.bcache,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -629,6 +634,13 @@ const btrfsDevice: BtrfsDeviceCounters | undefined = btrfs?.devices[0];
 const btrfsDeviceUsed: Every<BtrfsDeviceCounters> | null =
   btrfsDevice === undefined ? null : { device: btrfsDevice.device, sizeBytes: btrfsDevice.sizeBytes };
 
+const cacheSet: BcacheCounters | undefined = readCounters(['bcache']).bcache[0];
+const cacheSetUsed: Every<BcacheCounters> | null = cacheSet === undefined ? null : { uuid: cacheSet.uuid, averageKeySizeSectors: cacheSet.averageKeySizeSectors, btreeCacheSizeBytes: cacheSet.btreeCacheSizeBytes, cacheAvailablePercent: cacheSet.cacheAvailablePercent, congested: cacheSet.congested, rootUsagePercent: cacheSet.rootUsagePercent, treeDepth: cacheSet.treeDepth, activeJournalEntries: cacheSet.activeJournalEntries, btreeNodes: cacheSet.btreeNodes, btreeReadAverageSeconds: cacheSet.btreeReadAverageSeconds, cacheReadRaces: cacheSet.cacheReadRaces, backingDevices: cacheSet.backingDevices, cacheDevices: cacheSet.cacheDevices };
+const backing: BcacheBackingCounters | undefined = cacheSet?.backingDevices[0];
+const backingUsed: Every<BcacheBackingCounters> | null = backing === undefined ? null : { device: backing.device, dirtyDataBytes: backing.dirtyDataBytes, dirtyTargetBytes: backing.dirtyTargetBytes, writebackRateBytesPerSecond: backing.writebackRateBytesPerSecond, writebackRateProportionalTerm: backing.writebackRateProportionalTerm, writebackRateIntegralTerm: backing.writebackRateIntegralTerm, writebackChange: backing.writebackChange, bypassedBytes: backing.bypassedBytes, cacheHits: backing.cacheHits, cacheMisses: backing.cacheMisses, cacheBypassHits: backing.cacheBypassHits, cacheBypassMisses: backing.cacheBypassMisses, cacheMissCollisions: backing.cacheMissCollisions, cacheReadaheads: backing.cacheReadaheads };
+const cacheDevice: BcacheCacheCounters | undefined = cacheSet?.cacheDevices[0];
+const cacheDeviceUsed: Every<BcacheCacheCounters> | null = cacheDevice === undefined ? null : { device: cacheDevice.device, ioErrors: cacheDevice.ioErrors, metadataWrittenBytes: cacheDevice.metadataWrittenBytes, writtenBytes: cacheDevice.writtenBytes };
+
 export const used = [
   edacUsed,
   csrowUsed,
@@ -691,6 +703,9 @@ export const used = [
   blockGroupUsed,
   profileUsed,
   btrfsDeviceUsed,
+  cacheSetUsed,
+  backingUsed,
+  cacheDeviceUsed,
 ];
 
 // The exporters: the Prometheus exposition, its prom-client registration and
