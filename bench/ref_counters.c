@@ -9,7 +9,7 @@
  * and the files of the node exporter's /proc collectors (vmstat, netstat,
  * sockstat, filefd, entropy, conntrack, softnet, udp_queues, arp, pressure)
  * and each XFS file system's stats file, each Btrfs file system's space,
- * each bcache cache set's figures.
+ * each bcache cache set's figures, the ZFS module's kstat tables.
  * Each figure is parsed with strtoull into a sink; no record is built. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -351,6 +351,19 @@ static void bcache(void) {
   closedir(d);
 }
 
+/* The ZFS module's kstat tables. */
+static void zfs(void) {
+  static const char* const tables[] = {
+      "abdstats", "arcstats", "dmu_tx", "dnodestats", "fm", "vdev_cache_stats", "vdev_mirror_stats",
+      "xuio_stats", "zfetchstats", "zil",
+  };
+  char path[128];
+  for (size_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
+    snprintf(path, sizeof path, "/proc/spl/kstat/zfs/%s", tables[i]);
+    if (read_whole(path, big, sizeof big) >= 0) sink += numbers(big);
+  }
+}
+
 void ref_counters(void) {
   if (read_whole("/proc/stat", big, sizeof big) >= 0) sink += numbers(big);
   sink += file_numbers("/proc/loadavg");
@@ -371,4 +384,5 @@ void ref_counters(void) {
   xfs_stats();
   btrfs();
   bcache();
+  zfs();
 }

@@ -52,6 +52,7 @@ export interface CounterParts {
   xfs: XfsCounters[];
   btrfs: BtrfsCounters[];
   bcache: BcacheCounters[];
+  zfs: ZfsKstatCounters[];
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -384,6 +385,18 @@ export interface BcacheCacheCounters {
   ioErrors?: number;
   metadataWrittenBytes?: number;
   writtenBytes?: number;
+}
+
+/**
+ * A kstat table of the ZFS module (`/proc/spl/kstat/zfs/<table>`): its
+ * 64-bit figures (kstat types 3 and 4) under the kernel's names. The tables
+ * read are abdstats, arcstats, dmu_tx, dnodestats, fm, vdev_cache_stats,
+ * vdev_mirror_stats, xuio_stats, zfetchstats and zil, those the machine has.
+ */
+export interface ZfsKstatCounters {
+  /** "arcstats". */
+  table: string;
+  stats: Record<string, number>;
 }
 
 /** One line of the mount table with the space statvfs gives for it. */

@@ -56,6 +56,7 @@
 #include "udp_queues.h"
 #include "vmstat.h"
 #include "xfs.h"
+#include "zfs.h"
 
 namespace system_info_counters {
 
@@ -106,7 +107,8 @@ inline constexpr std::size_t kJobs = 4;
   X(pressure, PressureCounters, Job::caller, on)                           \
   X(xfs, std::vector<XfsCounters>, Job::storage, on)                       \
   X(btrfs, std::vector<BtrfsCounters>, Job::storage, on)                   \
-  X(bcache, std::vector<BcacheCounters>, Job::storage, on)
+  X(bcache, std::vector<BcacheCounters>, Job::storage, on)                 \
+  X(zfs, std::vector<ZfsKstatCounters>, Job::caller, on)
 
 // ---- what the rows make ---------------------------------------------------
 

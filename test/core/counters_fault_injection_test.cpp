@@ -433,6 +433,8 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     failed("btrfs", "/sys/fs/btrfs");
   } else if (event == "open sys/fs/bcache") {
     failed("bcache", "/sys/fs/bcache");
+  } else if (event.starts_with("read proc/spl/kstat/zfs/")) {
+    failed("zfs", ("/" + event.substr(5)).c_str());
   } else {
     return false;
   }

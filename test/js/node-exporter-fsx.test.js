@@ -1,8 +1,9 @@
 'use strict';
 
-// The file system collectors (xfs, btrfs, bcache) against Debian's node exporter 1.5: both
+// The file system collectors (xfs, btrfs, bcache, zfs) against Debian's node exporter 1.5: both
 // read the same sysfs tree (a fixture made as a server with two XFS file
-// systems, a Btrfs one on two disks and a bcache set has it, and this machine's own), and must write the same
+// systems, a Btrfs one on two disks, a bcache set and the ZFS module's
+// tables has it, and this machine's own), and must write the same
 // families, types, series and values, but for the differences listed in
 // corrected().
 
@@ -26,7 +27,7 @@ const prometheus = require('../../lib/exporters/prometheus');
 
 const binaries = prometheusBinaries();
 const skip = !binaries && prometheusMissing();
-const COLLECTORS = ['xfs', 'btrfs', 'bcache'];
+const COLLECTORS = ['xfs', 'btrfs', 'bcache', 'zfs'];
 const FIXTURE = path.join(__dirname, '..', 'fixtures', 'server-filesystems');
 
 test.after(stopAllServers);
@@ -83,8 +84,9 @@ const BCACHE_DIFFERENCES = new Map([
 // What the node exporter 1.5 writes, made what we write where it is wrong
 // (docs/API.md lists these): the vnodes in memory now are a gauge,
 // node_xfs_vnode_active, not the counter node_xfs_vnode_active_total; and
-// bcache's BCACHE_DIFFERENCES.
-function corrected(reference) {
+// bcache's BCACHE_DIFFERENCES; and the signed figures of the ZFS tables,
+// which it leaves out (arcstats' memory_available_bytes in the fixture).
+function corrected(reference, { zfsSigned = new Map() } = {}) {
   const rename = (name) => (name === 'node_xfs_vnode_active_total' ? 'node_xfs_vnode_active' : name);
   const families = new Map();
   for (const [name, type] of reference.families) {
@@ -94,6 +96,10 @@ function corrected(reference) {
   for (const [key, value] of reference.series) {
     const difference = BCACHE_DIFFERENCES.get(key);
     series.set(key.replace(/^node_xfs_vnode_active_total\{/, 'node_xfs_vnode_active{'), difference ? difference[1] : value);
+  }
+  for (const [name, value] of zfsSigned) {
+    families.set(name, 'untyped');
+    series.set(name, value);
   }
   return { families, series };
 }
@@ -110,9 +116,10 @@ test('server-filesystems: the same families and series as the node exporter', { 
   // Two XFS devices of 39 families each; one Btrfs file system with three
   // kinds of block group, a profile each, and two disks; each collector's
   // success; a bcache set of 10 figures, a backing device of 13, a cache
-  // device of 3.
-  assert.equal(ours.series.size, 2 * 39 + (1 + 1 + 3 + 3 * 3 + 2) + (10 + 13 + 3) + 3);
-  assertSame(ours, corrected(reference));
+  // device of 3; 17 figures of arcstats, 3 of zfetchstats, 1 of each of 8
+  // other tables.
+  assert.equal(ours.series.size, 2 * 39 + (1 + 1 + 3 + 3 * 3 + 2) + (10 + 13 + 3) + (17 + 3 + 8) + 4);
+  assertSame(ours, corrected(reference, { zfsSigned: new Map([['node_zfs_arc_memory_available_bytes', 1847713792]]) }));
 });
 
 test('xfs: the differences from the node exporter are the listed ones, and counts come from their places', { skip, timeout: 30_000 }, async () => {
@@ -215,4 +222,23 @@ test('bcache: figures with units read as written, the btree read time in seconds
     assert.equal(ours.get(key), value, key);
     assert.equal(reference.get(key), value, key);
   }
+});
+
+test('zfs: a signed figure is written, below 0 too; the names as the node exporter writes them', { skip, timeout: 30_000 }, async (t) => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'fsx-zfs-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  fs.cpSync(FIXTURE, root, { recursive: true });
+  const arcstats = path.join(root, 'proc/spl/kstat/zfs/arcstats');
+  fs.writeFileSync(arcstats, fs.readFileSync(arcstats, 'utf8').replace(/(memory_available_bytes\s+3\s+)\d+/, (_, head) => `${head}-4194304`));
+  const reference = comparable(await nodeExporter(root, ['zfs']));
+  const ours = comparable(await prometheus.metrics({ root, collect: ['zfs'] }));
+  assert.equal(reference.series.has('node_zfs_arc_memory_available_bytes'), false);
+  assert.equal(ours.series.get('node_zfs_arc_memory_available_bytes'), -4194304);
+  for (const [key, value] of [['node_zfs_fm_erpt_dropped', 18], ['node_zfs_zfetch_max_streams', 43], ['node_zfs_dnode_dnode_hold_alloc_hits', 777]]) {
+    assert.equal(ours.series.get(key), value, key);
+    assert.equal(reference.series.get(key), value, key);
+  }
+  // dbufstats is read by neither.
+  assert.equal([...ours.series.keys()].some((k) => k.startsWith('node_zfs_dbuf')), false);
+  assertSame(ours, corrected(reference, { zfsSigned: new Map([['node_zfs_arc_memory_available_bytes', -4194304]]) }));
 });

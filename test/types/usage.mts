@@ -90,6 +90,7 @@ import type {
   BcacheCounters,
   BcacheBackingCounters,
   BcacheCacheCounters,
+  ZfsKstatCounters,
 } from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
@@ -221,7 +222,7 @@ const groups: CounterGroup[] = [
   'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile', 'time', 'timex', 'os', 'selinux',
   'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat',
   'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
-  'xfs', 'btrfs', 'bcache',
+  'xfs', 'btrfs', 'bcache', 'zfs',
 ];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
@@ -262,6 +263,7 @@ const countersUsed: Every<Counters> = {
   xfs: record.xfs,
   btrfs: record.btrfs,
   bcache: record.bcache,
+  zfs: record.zfs,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -284,6 +286,7 @@ const durationsUsed: Every<CounterDurations> = {
   xfs: record.durations.xfs,
   btrfs: record.durations.btrfs,
   bcache: record.durations.bcache,
+  zfs: record.durations.zfs,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -641,6 +644,9 @@ const backingUsed: Every<BcacheBackingCounters> | null = backing === undefined ?
 const cacheDevice: BcacheCacheCounters | undefined = cacheSet?.cacheDevices[0];
 const cacheDeviceUsed: Every<BcacheCacheCounters> | null = cacheDevice === undefined ? null : { device: cacheDevice.device, ioErrors: cacheDevice.ioErrors, metadataWrittenBytes: cacheDevice.metadataWrittenBytes, writtenBytes: cacheDevice.writtenBytes };
 
+const kstat: ZfsKstatCounters | undefined = readCounters(['zfs']).zfs[0];
+const kstatUsed: Every<ZfsKstatCounters> | null = kstat === undefined ? null : { table: kstat.table, stats: kstat.stats['hits'] };
+
 export const used = [
   edacUsed,
   csrowUsed,
@@ -706,6 +712,7 @@ export const used = [
   cacheSetUsed,
   backingUsed,
   cacheDeviceUsed,
+  kstatUsed,
 ];
 
 // The exporters: the Prometheus exposition, its prom-client registration and
