@@ -7,7 +7,10 @@
  * /proc/uptime, the clock and the local zone, the clock sources, adjtimex,
  * /etc/os-release, SELinux's enforce, /proc/self's stat, fd, limits and io,
  * and the files of the node exporter's /proc collectors (vmstat, netstat,
- * sockstat, filefd, entropy, conntrack, softnet, udp_queues, arp, pressure).
+ * sockstat, filefd, entropy, conntrack, softnet, udp_queues, arp, pressure)
+ * and each XFS file system's stats file, each Btrfs file system's space,
+ * each bcache cache set's figures, the ZFS module's kstat tables, the DMI
+ * attributes, each tape drive's stats and each RAPL zone's energy.
  * Each figure is parsed with strtoull into a sink; no record is built. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -250,6 +253,118 @@ static void proc_families(void) {
   }
 }
 
+/* The stats file of every file system's directory under /sys/fs/xfs. */
+static void xfs_stats(void) {
+  DIR* d = opendir("/sys/fs/xfs");
+  if (!d) return;
+  char path[512];
+  for (struct dirent* e; (e = readdir(d)) != NULL;) {
+    if (e->d_name[0] == '.' || strcmp(e->d_name, "stats") == 0) continue;
+    snprintf(path, sizeof path, "/sys/fs/xfs/%s/stats/stats", e->d_name);
+    if (read_whole(path, big, sizeof big) >= 0) sink += numbers(big);
+  }
+  closedir(d);
+}
+
+/* Every number file of every Btrfs file system's directory: the global
+ * reserve, each kind of block group's and profile's, each device's size. */
+static void btrfs_dir(const char* path, int depth) {
+  DIR* d = opendir(path);
+  if (!d) return;
+  char child[768];
+  for (struct dirent* e; (e = readdir(d)) != NULL;) {
+    if (e->d_name[0] == '.') continue;
+    snprintf(child, sizeof child, "%s/%s", path, e->d_name);
+    if (e->d_type == DT_DIR && depth > 0) {
+      btrfs_dir(child, depth - 1);
+    } else if (e->d_type == DT_REG || e->d_type == DT_LNK) {
+      if (strstr(e->d_name, "bytes") || strcmp(e->d_name, "global_rsv_size") == 0 ||
+          strcmp(e->d_name, "size") == 0 || strcmp(e->d_name, "label") == 0) {
+        sink += file_numbers(child);
+      }
+    }
+  }
+  closedir(d);
+}
+
+static void btrfs(void) {
+  DIR* d = opendir("/sys/fs/btrfs");
+  if (!d) return;
+  char path[512];
+  for (struct dirent* e; (e = readdir(d)) != NULL;) {
+    if (e->d_name[0] == '.' || strcmp(e->d_name, "features") == 0) continue;
+    snprintf(path, sizeof path, "/sys/fs/btrfs/%s/allocation", e->d_name);
+    btrfs_dir(path, 2);
+    snprintf(path, sizeof path, "/sys/fs/btrfs/%s/devices", e->d_name);
+    DIR* devices = opendir(path);
+    if (!devices) continue;
+    char size[1024];
+    for (struct dirent* dev; (dev = readdir(devices)) != NULL;) {
+      if (dev->d_name[0] == '.') continue;
+      snprintf(size, sizeof size, "%s/%s/size", path, dev->d_name);
+      sink += file_numbers(size);
+    }
+    closedir(devices);
+  }
+  closedir(d);
+}
+
+/* Every file of each bcache cache set the group reads: the set's, its
+ * internal/ ones, each backing device's with its stats_total/ and each cache
+ * device's. */
+static void bcache(void) {
+  static const char* const files[] = {
+      "average_key_size", "btree_cache_size", "cache_available_percent", "congested", "root_usage_percent",
+      "tree_depth", "internal/active_journal_entries", "internal/btree_nodes",
+      "internal/btree_read_average_duration_us", "internal/cache_read_races",
+  };
+  static const char* const backing[] = {
+      "dirty_data", "writeback_rate_debug", "stats_total/bypassed", "stats_total/cache_hits",
+      "stats_total/cache_misses", "stats_total/cache_bypass_hits", "stats_total/cache_bypass_misses",
+      "stats_total/cache_miss_collisions", "stats_total/cache_readaheads",
+  };
+  static const char* const cache[] = {"io_errors", "metadata_written", "written"};
+  DIR* d = opendir("/sys/fs/bcache");
+  if (!d) return;
+  char path[1024];
+  for (struct dirent* e; (e = readdir(d)) != NULL;) {
+    if (e->d_name[0] == '.' || e->d_type != DT_DIR) continue;
+    for (size_t i = 0; i < sizeof files / sizeof files[0]; ++i) {
+      snprintf(path, sizeof path, "/sys/fs/bcache/%s/%s", e->d_name, files[i]);
+      sink += file_numbers(path);
+    }
+    char dir[512];
+    snprintf(dir, sizeof dir, "/sys/fs/bcache/%s", e->d_name);
+    DIR* set = opendir(dir);
+    if (!set) continue;
+    for (struct dirent* dev; (dev = readdir(set)) != NULL;) {
+      int is_backing = strncmp(dev->d_name, "bdev", 4) == 0, is_cache = strncmp(dev->d_name, "cache", 5) == 0 &&
+                                                                          dev->d_name[5] >= '0' && dev->d_name[5] <= '9';
+      const char* const* list = is_backing ? backing : cache;
+      size_t n = is_backing ? sizeof backing / sizeof backing[0] : is_cache ? sizeof cache / sizeof cache[0] : 0;
+      for (size_t i = 0; i < n; ++i) {
+        snprintf(path, sizeof path, "%s/%s/%s", dir, dev->d_name, list[i]);
+        sink += file_numbers(path);
+      }
+    }
+    closedir(set);
+  }
+  closedir(d);
+}
+
+/* The ZFS module's kstat tables. */
+static void zfs(void) {
+  static const char* const tables[] = {
+      "abdstats", "arcstats", "dmu_tx", "dnodestats", "fm", "vdev_cache_stats", "vdev_mirror_stats",
+      "xuio_stats", "zfetchstats", "zil",
+  };
+  char path[128];
+  for (size_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
+    snprintf(path, sizeof path, "/proc/spl/kstat/zfs/%s", tables[i]);
+    if (read_whole(path, big, sizeof big) >= 0) sink += numbers(big);
+  }
+}
+
 /* The DMI attributes, each file read whole. */
 static void dmi(void) {
   static const char* const names[] = {
@@ -319,6 +434,10 @@ void ref_counters(void) {
   clocks_and_release();
   own_process();
   proc_families();
+  xfs_stats();
+  btrfs();
+  bcache();
+  zfs();
   dmi();
   tapes();
   rapl_zones();

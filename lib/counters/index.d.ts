@@ -53,6 +53,10 @@ export interface CounterParts {
   dmi: DmiCounters | null;
   tapestats: TapeCounters[];
   rapl: RaplCounters[];
+  xfs: XfsCounters[];
+  btrfs: BtrfsCounters[];
+  bcache: BcacheCounters[];
+  zfs: ZfsKstatCounters[];
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -244,6 +248,159 @@ export interface PressureCounters {
   memoryStalledSeconds?: number;
   ioWaitingSeconds?: number;
   ioStalledSeconds?: number;
+}
+
+/** An XFS file system (`/sys/fs/xfs/<device>/stats/stats`): its counters since it was mounted. */
+export interface XfsCounters {
+  /** The block device, "sda1". */
+  device: string;
+  stats: XfsStats;
+}
+
+/**
+ * The counts of an XFS stats file; one is absent when the file has no line
+ * for it (an older kernel). `vnodesActive` is the vnodes in memory now, the
+ * rest only grow.
+ */
+export interface XfsStats {
+  extentsAllocated?: number;
+  blocksAllocated?: number;
+  extentsFreed?: number;
+  blocksFreed?: number;
+  allocationBtreeLookups?: number;
+  allocationBtreeCompares?: number;
+  allocationBtreeRecordsInserted?: number;
+  allocationBtreeRecordsDeleted?: number;
+  blockMapReads?: number;
+  blockMapWrites?: number;
+  blockUnmaps?: number;
+  extentListInsertions?: number;
+  extentListDeletions?: number;
+  extentListLookups?: number;
+  extentListCompares?: number;
+  blockMapBtreeLookups?: number;
+  blockMapBtreeCompares?: number;
+  blockMapBtreeRecordsInserted?: number;
+  blockMapBtreeRecordsDeleted?: number;
+  directoryLookups?: number;
+  directoryCreates?: number;
+  directoryRemoves?: number;
+  directoryGetdents?: number;
+  inodeAttempts?: number;
+  inodeFound?: number;
+  inodeRecycled?: number;
+  inodeMissed?: number;
+  inodeDuplicates?: number;
+  inodeReclaims?: number;
+  inodeAttributeChanges?: number;
+  writeCalls?: number;
+  readCalls?: number;
+  vnodesActive?: number;
+  vnodeAllocations?: number;
+  vnodeGets?: number;
+  vnodeHolds?: number;
+  vnodeReleases?: number;
+  vnodeReclaims?: number;
+  vnodeRemoves?: number;
+}
+
+/** A Btrfs file system (`/sys/fs/btrfs/<uuid>/`): its space and its devices. */
+export interface BtrfsCounters {
+  uuid: string;
+  /** "" when it has none. */
+  label: string;
+  /** The global reserve (`allocation/global_rsv_size`). */
+  globalReserveBytes?: number;
+  blockGroups: BtrfsBlockGroupCounters[];
+  devices: BtrfsDeviceCounters[];
+}
+
+/** A kind of block group (`allocation/<type>/`). */
+export interface BtrfsBlockGroupCounters {
+  /** "data", "metadata" or "system". */
+  type: string;
+  /** `bytes_reserved`. */
+  reservedBytes?: number;
+  profiles: BtrfsProfileCounters[];
+}
+
+/** A profile of a kind of block group (`allocation/<type>/<profile>/`). */
+export interface BtrfsProfileCounters {
+  /** "single", "dup", "raid1", "raid1c3", "raid5", ... */
+  profile: string;
+  /** `total_bytes`, `used_bytes`. */
+  sizeBytes: number;
+  usedBytes: number;
+  /** Bytes written on the devices per byte stored; absent for a profile of unknown layout. */
+  ratio?: number;
+}
+
+/** A device of a Btrfs file system (`devices/<name>/size`, sectors × 512). */
+export interface BtrfsDeviceCounters {
+  device: string;
+  sizeBytes: number;
+}
+
+/**
+ * A bcache cache set (`/sys/fs/bcache/<uuid>/`), its backing and cache
+ * devices. Sizes bcache writes with a binary unit ("19.5k") are read as
+ * written: 19.5 × 1024. A figure whose file is missing or unreadable is absent.
+ */
+export interface BcacheCounters {
+  uuid: string;
+  averageKeySizeSectors?: number;
+  btreeCacheSizeBytes?: number;
+  cacheAvailablePercent?: number;
+  congested?: number;
+  rootUsagePercent?: number;
+  treeDepth?: number;
+  /** `internal/`. */
+  activeJournalEntries?: number;
+  btreeNodes?: number;
+  btreeReadAverageSeconds?: number;
+  cacheReadRaces?: number;
+  backingDevices: BcacheBackingCounters[];
+  cacheDevices: BcacheCacheCounters[];
+}
+
+/** A backing device (`bdev<N>`): `dirty_data`, `writeback_rate_debug`, `stats_total/`. */
+export interface BcacheBackingCounters {
+  /** "bdev0". */
+  device: string;
+  dirtyDataBytes?: number;
+  dirtyTargetBytes?: number;
+  writebackRateBytesPerSecond?: number;
+  writebackRateProportionalTerm?: number;
+  writebackRateIntegralTerm?: number;
+  writebackChange?: number;
+  bypassedBytes?: number;
+  cacheHits?: number;
+  cacheMisses?: number;
+  cacheBypassHits?: number;
+  cacheBypassMisses?: number;
+  cacheMissCollisions?: number;
+  cacheReadaheads?: number;
+}
+
+/** A cache device (`cache<N>`). */
+export interface BcacheCacheCounters {
+  /** "cache0". */
+  device: string;
+  ioErrors?: number;
+  metadataWrittenBytes?: number;
+  writtenBytes?: number;
+}
+
+/**
+ * A kstat table of the ZFS module (`/proc/spl/kstat/zfs/<table>`): its
+ * 64-bit figures (kstat types 3 and 4) under the kernel's names. The tables
+ * read are abdstats, arcstats, dmu_tx, dnodestats, fm, vdev_cache_stats,
+ * vdev_mirror_stats, xuio_stats, zfetchstats and zil, those the machine has.
+ */
+export interface ZfsKstatCounters {
+  /** "arcstats". */
+  table: string;
+  stats: Record<string, number>;
 }
 
 /** One line of the mount table with the space statvfs gives for it. */

@@ -27,7 +27,9 @@
 #include <vector>
 
 #include "arp.h"
+#include "bcache.h"
 #include "bonding.h"
+#include "btrfs.h"
 #include "clocks.h"
 #include "conntrack.h"
 #include "cpufreq.h"
@@ -56,6 +58,8 @@
 #include "timex.h"
 #include "udp_queues.h"
 #include "vmstat.h"
+#include "xfs.h"
+#include "zfs.h"
 
 namespace system_info_counters {
 
@@ -106,7 +110,11 @@ inline constexpr std::size_t kJobs = 4;
   X(pressure, PressureCounters, Job::caller, on)                            \
   X(dmi, std::optional<DmiCounters>, Job::storage, on)                      \
   X(tapestats, std::vector<TapeCounters>, Job::storage, on)                 \
-  X(rapl, std::vector<RaplCounters>, Job::storage, on)
+  X(rapl, std::vector<RaplCounters>, Job::storage, on)                      \
+  X(xfs, std::vector<XfsCounters>, Job::storage, on)                        \
+  X(btrfs, std::vector<BtrfsCounters>, Job::storage, on)                    \
+  X(bcache, std::vector<BcacheCounters>, Job::storage, on)                  \
+  X(zfs, std::vector<ZfsKstatCounters>, Job::caller, on)
 
 // ---- what the rows make ---------------------------------------------------
 

@@ -433,6 +433,14 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     failed("tapestats", "/sys/class/scsi_tape");
   } else if (event == "open sys/class/powercap") {
     failed("rapl", "/sys/class/powercap");
+  } else if (event == "open sys/fs/xfs") {
+    failed("xfs", "/sys/fs/xfs");
+  } else if (event == "open sys/fs/btrfs") {
+    failed("btrfs", "/sys/fs/btrfs");
+  } else if (event == "open sys/fs/bcache") {
+    failed("bcache", "/sys/fs/bcache");
+  } else if (event.starts_with("read proc/spl/kstat/zfs/")) {
+    failed("zfs", ("/" + event.substr(5)).c_str());
   } else {
     return false;
   }

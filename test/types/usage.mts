@@ -84,6 +84,16 @@ import type {
   DmiCounters,
   TapeCounters,
   RaplCounters,
+  XfsCounters,
+  XfsStats,
+  BtrfsCounters,
+  BtrfsBlockGroupCounters,
+  BtrfsProfileCounters,
+  BtrfsDeviceCounters,
+  BcacheCounters,
+  BcacheBackingCounters,
+  BcacheCacheCounters,
+  ZfsKstatCounters,
 } from 'system_info_node/counters';
 
 type Every<T> = { [K in keyof T]-?: unknown };
@@ -216,6 +226,7 @@ const groups: CounterGroup[] = [
   'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat',
   'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
   'dmi', 'tapestats', 'rapl',
+  'xfs', 'btrfs', 'bcache', 'zfs',
 ];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
@@ -256,6 +267,10 @@ const countersUsed: Every<Counters> = {
   dmi: record.dmi,
   tapestats: record.tapestats,
   rapl: record.rapl,
+  xfs: record.xfs,
+  btrfs: record.btrfs,
+  bcache: record.bcache,
+  zfs: record.zfs,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -278,6 +293,10 @@ const durationsUsed: Every<CounterDurations> = {
   dmi: record.durations.dmi,
   tapestats: record.durations.tapestats,
   rapl: record.durations.rapl,
+  xfs: record.durations.xfs,
+  btrfs: record.durations.btrfs,
+  bcache: record.durations.bcache,
+  zfs: record.durations.zfs,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -594,6 +613,76 @@ const tapeUsed: Every<TapeCounters> | null =
 const raplZone: RaplCounters | undefined = readCounters(['rapl']).rapl[0];
 const raplUsed: Every<RaplCounters> | null =
   raplZone === undefined ? null : { zone: raplZone.zone.length, name: raplZone.name.toUpperCase(), joules: raplZone.joules?.toFixed(3) };
+const fs = readCounters(['xfs']);
+const xfs: XfsCounters | undefined = fs.xfs[0];
+const xfsUsed: Every<XfsCounters> | null = xfs === undefined ? null : { device: xfs.device.length, stats: xfs.stats };
+const xfsStats: XfsStats = xfs?.stats ?? {};
+const xfsStatsUsed: Every<XfsStats> = {
+  extentsAllocated: xfsStats.extentsAllocated,
+  blocksAllocated: xfsStats.blocksAllocated,
+  extentsFreed: xfsStats.extentsFreed,
+  blocksFreed: xfsStats.blocksFreed,
+  allocationBtreeLookups: xfsStats.allocationBtreeLookups,
+  allocationBtreeCompares: xfsStats.allocationBtreeCompares,
+  allocationBtreeRecordsInserted: xfsStats.allocationBtreeRecordsInserted,
+  allocationBtreeRecordsDeleted: xfsStats.allocationBtreeRecordsDeleted,
+  blockMapReads: xfsStats.blockMapReads,
+  blockMapWrites: xfsStats.blockMapWrites,
+  blockUnmaps: xfsStats.blockUnmaps,
+  extentListInsertions: xfsStats.extentListInsertions,
+  extentListDeletions: xfsStats.extentListDeletions,
+  extentListLookups: xfsStats.extentListLookups,
+  extentListCompares: xfsStats.extentListCompares,
+  blockMapBtreeLookups: xfsStats.blockMapBtreeLookups,
+  blockMapBtreeCompares: xfsStats.blockMapBtreeCompares,
+  blockMapBtreeRecordsInserted: xfsStats.blockMapBtreeRecordsInserted,
+  blockMapBtreeRecordsDeleted: xfsStats.blockMapBtreeRecordsDeleted,
+  directoryLookups: xfsStats.directoryLookups,
+  directoryCreates: xfsStats.directoryCreates,
+  directoryRemoves: xfsStats.directoryRemoves,
+  directoryGetdents: xfsStats.directoryGetdents,
+  inodeAttempts: xfsStats.inodeAttempts,
+  inodeFound: xfsStats.inodeFound,
+  inodeRecycled: xfsStats.inodeRecycled,
+  inodeMissed: xfsStats.inodeMissed,
+  inodeDuplicates: xfsStats.inodeDuplicates,
+  inodeReclaims: xfsStats.inodeReclaims,
+  inodeAttributeChanges: xfsStats.inodeAttributeChanges,
+  writeCalls: xfsStats.writeCalls,
+  readCalls: xfsStats.readCalls,
+  vnodesActive: xfsStats.vnodesActive,
+  vnodeAllocations: xfsStats.vnodeAllocations,
+  vnodeGets: xfsStats.vnodeGets,
+  vnodeHolds: xfsStats.vnodeHolds,
+  vnodeReleases: xfsStats.vnodeReleases,
+  vnodeReclaims: xfsStats.vnodeReclaims,
+  vnodeRemoves: xfsStats.vnodeRemoves,
+};
+
+const btrfs: BtrfsCounters | undefined = readCounters(['btrfs']).btrfs[0];
+const btrfsUsed: Every<BtrfsCounters> | null = btrfs === undefined ? null : {
+  uuid: btrfs.uuid, label: btrfs.label, globalReserveBytes: btrfs.globalReserveBytes, blockGroups: btrfs.blockGroups, devices: btrfs.devices,
+};
+const blockGroup: BtrfsBlockGroupCounters | undefined = btrfs?.blockGroups[0];
+const blockGroupUsed: Every<BtrfsBlockGroupCounters> | null =
+  blockGroup === undefined ? null : { type: blockGroup.type, reservedBytes: blockGroup.reservedBytes, profiles: blockGroup.profiles };
+const profile: BtrfsProfileCounters | undefined = blockGroup?.profiles[0];
+const profileUsed: Every<BtrfsProfileCounters> | null = profile === undefined ? null : {
+  profile: profile.profile, sizeBytes: profile.sizeBytes, usedBytes: profile.usedBytes, ratio: profile.ratio,
+};
+const btrfsDevice: BtrfsDeviceCounters | undefined = btrfs?.devices[0];
+const btrfsDeviceUsed: Every<BtrfsDeviceCounters> | null =
+  btrfsDevice === undefined ? null : { device: btrfsDevice.device, sizeBytes: btrfsDevice.sizeBytes };
+
+const cacheSet: BcacheCounters | undefined = readCounters(['bcache']).bcache[0];
+const cacheSetUsed: Every<BcacheCounters> | null = cacheSet === undefined ? null : { uuid: cacheSet.uuid, averageKeySizeSectors: cacheSet.averageKeySizeSectors, btreeCacheSizeBytes: cacheSet.btreeCacheSizeBytes, cacheAvailablePercent: cacheSet.cacheAvailablePercent, congested: cacheSet.congested, rootUsagePercent: cacheSet.rootUsagePercent, treeDepth: cacheSet.treeDepth, activeJournalEntries: cacheSet.activeJournalEntries, btreeNodes: cacheSet.btreeNodes, btreeReadAverageSeconds: cacheSet.btreeReadAverageSeconds, cacheReadRaces: cacheSet.cacheReadRaces, backingDevices: cacheSet.backingDevices, cacheDevices: cacheSet.cacheDevices };
+const backing: BcacheBackingCounters | undefined = cacheSet?.backingDevices[0];
+const backingUsed: Every<BcacheBackingCounters> | null = backing === undefined ? null : { device: backing.device, dirtyDataBytes: backing.dirtyDataBytes, dirtyTargetBytes: backing.dirtyTargetBytes, writebackRateBytesPerSecond: backing.writebackRateBytesPerSecond, writebackRateProportionalTerm: backing.writebackRateProportionalTerm, writebackRateIntegralTerm: backing.writebackRateIntegralTerm, writebackChange: backing.writebackChange, bypassedBytes: backing.bypassedBytes, cacheHits: backing.cacheHits, cacheMisses: backing.cacheMisses, cacheBypassHits: backing.cacheBypassHits, cacheBypassMisses: backing.cacheBypassMisses, cacheMissCollisions: backing.cacheMissCollisions, cacheReadaheads: backing.cacheReadaheads };
+const cacheDevice: BcacheCacheCounters | undefined = cacheSet?.cacheDevices[0];
+const cacheDeviceUsed: Every<BcacheCacheCounters> | null = cacheDevice === undefined ? null : { device: cacheDevice.device, ioErrors: cacheDevice.ioErrors, metadataWrittenBytes: cacheDevice.metadataWrittenBytes, writtenBytes: cacheDevice.writtenBytes };
+
+const kstat: ZfsKstatCounters | undefined = readCounters(['zfs']).zfs[0];
+const kstatUsed: Every<ZfsKstatCounters> | null = kstat === undefined ? null : { table: kstat.table, stats: kstat.stats['hits'] };
 
 export const used = [
   dmiUsed,
@@ -654,6 +743,16 @@ export const used = [
   diskDetailUsed,
   networkUsed,
   processUsed,
+  xfsUsed,
+  xfsStatsUsed,
+  btrfsUsed,
+  blockGroupUsed,
+  profileUsed,
+  btrfsDeviceUsed,
+  cacheSetUsed,
+  backingUsed,
+  cacheDeviceUsed,
+  kstatUsed,
 ];
 
 // The exporters: the Prometheus exposition, its prom-client registration and
