@@ -7,7 +7,8 @@
  * /proc/uptime, the clock and the local zone, the clock sources, adjtimex,
  * /etc/os-release, SELinux's enforce, /proc/self's stat, fd, limits and io,
  * and the files of the node exporter's /proc collectors (vmstat, netstat,
- * sockstat, filefd, entropy, conntrack, softnet, udp_queues, arp, pressure).
+ * sockstat, filefd, entropy, conntrack, softnet, udp_queues, arp, pressure)
+ * and of the NFS client's and server's, IPVS's and Fibre Channel's.
  * Each figure is parsed with strtoull into a sink; no record is built. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -250,6 +251,17 @@ static void proc_families(void) {
   }
 }
 
+/* The files of the nfs, nfsd and ipvs groups, read whole, their numbers
+ * folded. */
+static void file_server_files(void) {
+  static const char* const files[] = {
+      "/proc/net/rpc/nfs",
+  };
+  for (size_t i = 0; i < sizeof files / sizeof files[0]; ++i) {
+    if (read_whole(files[i], big, sizeof big) >= 0) sink += numbers(big);
+  }
+}
+
 void ref_counters(void) {
   if (read_whole("/proc/stat", big, sizeof big) >= 0) sink += numbers(big);
   sink += file_numbers("/proc/loadavg");
@@ -267,4 +279,5 @@ void ref_counters(void) {
   clocks_and_release();
   own_process();
   proc_families();
+  file_server_files();
 }

@@ -49,6 +49,7 @@ export interface CounterParts {
   udp_queues: UdpQueuesCounters;
   arp: ArpCounters[];
   pressure: PressureCounters;
+  nfs: NfsCounters;
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -240,6 +241,28 @@ export interface PressureCounters {
   memoryStalledSeconds?: number;
   ioWaitingSeconds?: number;
   ioStalledSeconds?: number;
+}
+
+/**
+ * The NFS client's counters of `/proc/net/rpc/nfs`; every figure absent on a
+ * machine without the client.
+ */
+export interface NfsCounters {
+  /** Network packets (sent and received), all and by transport. */
+  packets?: number;
+  udpPackets?: number;
+  tcpPackets?: number;
+  tcpConnections?: number;
+  rpcCalls?: number;
+  rpcRetransmissions?: number;
+  rpcAuthRefreshes?: number;
+  /**
+   * The calls of each procedure of NFS version 2, 3 and 4, indexed by the
+   * procedure's number; absent for a version the kernel does not count.
+   */
+  v2Calls?: number[];
+  v3Calls?: number[];
+  v4Calls?: number[];
 }
 
 /** One line of the mount table with the space statvfs gives for it. */

@@ -38,6 +38,7 @@
 #include "infiniband.h"
 #include "mdadm.h"
 #include "netstat.h"
+#include "nfs.h"
 #include "nvme.h"
 #include "os.h"
 #include "powersupplyclass.h"
@@ -100,7 +101,8 @@ inline constexpr std::size_t kJobs = 4;
   X(softnet, std::vector<SoftnetCounters>, Job::network, on)                \
   X(udp_queues, UdpQueuesCounters, Job::storage, on)                        \
   X(arp, std::vector<ArpCounters>, Job::network, on)                        \
-  X(pressure, PressureCounters, Job::caller, on)
+  X(pressure, PressureCounters, Job::caller, on)                            \
+  X(nfs, NfsCounters, Job::caller, on)
 
 // ---- what the rows make ---------------------------------------------------
 

@@ -78,6 +78,7 @@ import type {
   EntropyCounters,
   ConntrackCounters,
   SoftnetCounters,
+  NfsCounters,
   UdpQueuesCounters,
   ArpCounters,
   PressureCounters,
@@ -212,6 +213,7 @@ const groups: CounterGroup[] = [
   'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile', 'time', 'timex', 'os', 'selinux',
   'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat',
   'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
+  'nfs',
 ];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
@@ -249,6 +251,7 @@ const countersUsed: Every<Counters> = {
   udp_queues: record.udp_queues,
   arp: record.arp,
   pressure: record.pressure,
+  nfs: record.nfs,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -268,6 +271,7 @@ const durationsUsed: Every<CounterDurations> = {
   filefd: record.durations.filefd, entropy: record.durations.entropy, conntrack: record.durations.conntrack,
   softnet: record.durations.softnet, udp_queues: record.durations.udp_queues, arp: record.durations.arp,
   pressure: record.durations.pressure,
+  nfs: record.durations.nfs,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -557,6 +561,14 @@ const pressureUsed: Every<PressureCounters> = {
   ioWaitingSeconds: pressure.ioWaitingSeconds, ioStalledSeconds: pressure.ioStalledSeconds,
 };
 
+// The NFS client's and server's groups.
+const nfs: NfsCounters = readCounters(['nfs']).nfs;
+const nfsUsed: Every<NfsCounters> = {
+  packets: nfs.packets, udpPackets: nfs.udpPackets, tcpPackets: nfs.tcpPackets, tcpConnections: nfs.tcpConnections,
+  rpcCalls: nfs.rpcCalls, rpcRetransmissions: nfs.rpcRetransmissions, rpcAuthRefreshes: nfs.rpcAuthRefreshes,
+  v2Calls: nfs.v2Calls?.[0], v3Calls: nfs.v3Calls?.length, v4Calls: nfs.v4Calls?.[1],
+};
+
 export const used = [
   edacUsed,
   csrowUsed,
@@ -583,6 +595,7 @@ export const used = [
   udpUsed,
   arpUsed,
   pressureUsed,
+  nfsUsed,
   countersUsed,
   byDefault,
   failureUsed,

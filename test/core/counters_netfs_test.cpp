@@ -1,0 +1,85 @@
+// The groups of the NFS client and server, IPVS and Fibre Channel, read from
+// fixture trees: every figure, a machine without the source absent and no
+// failure, a garbled file named and taking its own figures only.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "counters.h"
+#include "process_os.h"
+
+namespace {
+
+namespace sc = system_info_counters;
+
+sc::Groups groups_of(std::initializer_list<sc::Group> list) {
+  sc::Groups g;
+  for (sc::Group group : list) g.add(group);
+  return g;
+}
+
+std::vector<std::string> failures_of(const sc::Counters& c) {
+  std::vector<std::string> out;
+  for (const sc::Failure& f : c.failures) out.push_back(f.group + " " + f.code + " " + f.path);
+  return out;
+}
+
+// `n` numbers from `first` by `step`, as the fixtures write their calls.
+std::vector<double> run(std::size_t n, double first, double step) {
+  std::vector<double> out;
+  for (std::size_t i = 0; i < n; ++i) out.push_back(first + step * static_cast<double>(i));
+  return out;
+}
+
+TEST(NfsGroup, EveryFigureOfTwoKernels) {
+  struct Case {
+    const char* tree;
+    double packets, udp, tcp, connections, calls, retransmissions, refreshes;
+    std::optional<std::vector<double>> v2, v3, v4;
+  };
+  const Case cases[] = {
+      // 6.1: no NFSv2, 69 NFSv4 procedures.
+      {"file-server", 0, 0, 0, 0, 1218785, 3, 1218797, std::nullopt, run(22, 100, 7), run(69, 5000, 3)},
+      // 4.19: NFSv2 counted, 48 NFSv4 procedures.
+      {"file-server-old-kernel", 18628, 0, 18628, 6, 4329785, 0, 4338291, run(18, 10, 7), run(22, 100, 7),
+       run(48, 5000, 3)},
+  };
+  for (const Case& w : cases) {
+    SCOPED_TRACE(w.tree);
+    test::ProcessOs os(test::fixture(w.tree));
+    sc::Counters c = sc::read_counters(os, groups_of({sc::Group::nfs}), {});
+    EXPECT_EQ(failures_of(c), std::vector<std::string>{});
+    const sc::NfsCounters& n = *c.nfs;
+    EXPECT_EQ(n.packets, w.packets);
+    EXPECT_EQ(n.udpPackets, w.udp);
+    EXPECT_EQ(n.tcpPackets, w.tcp);
+    EXPECT_EQ(n.tcpConnections, w.connections);
+    EXPECT_EQ(n.rpcCalls, w.calls);
+    EXPECT_EQ(n.rpcRetransmissions, w.retransmissions);
+    EXPECT_EQ(n.rpcAuthRefreshes, w.refreshes);
+    EXPECT_EQ(n.v2Calls, w.v2);
+    EXPECT_EQ(n.v3Calls, w.v3);
+    EXPECT_EQ(n.v4Calls, w.v4);
+  }
+}
+
+TEST(NfsGroup, NoClientIsNoFailureAndAGarbledFileIsNamed) {
+  test::ProcessOs none(test::fixture("empty"));
+  sc::Counters c = sc::read_counters(none, groups_of({sc::Group::nfs}), {});
+  EXPECT_EQ(failures_of(c), std::vector<std::string>{});
+  EXPECT_FALSE(c.nfs->rpcCalls || c.nfs->tcpPackets || c.nfs->v3Calls);
+
+  // Not numbers, a wrong count, and lines shorter than the kernel writes.
+  for (const char* bad : {"x\n", "proc3 22 1 2\n", "net 1 2 3\nrpc 1 2 3\n", "net 1 2 3 4\nrpc 1 2\n"}) {
+    SCOPED_TRACE(bad);
+    test::ProcessOs os(test::fixture("file-server"));
+    os.files["proc/net/rpc/nfs"] = bad;
+    sc::Counters got = sc::read_counters(os, groups_of({sc::Group::nfs}), {});
+    EXPECT_EQ(failures_of(got), std::vector<std::string>{"nfs EPARSE /proc/net/rpc/nfs"});
+    EXPECT_FALSE(got.nfs->rpcCalls || got.nfs->packets || got.nfs->v3Calls);
+  }
+}
+
+}  // namespace

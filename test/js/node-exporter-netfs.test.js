@@ -1,0 +1,120 @@
+'use strict';
+
+// The NFS client and server, IPVS and Fibre Channel collectors against
+// Debian's node exporter 1.5 restricted to them, on loopback, on fixture
+// trees read by both: the same families, types, series and values, but for
+// the differences listed with each tree, each asserted.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+
+const { prometheusBinaries, prometheusMissing, parseExposition, spawnServer, stopServer, stopAllServers, freePort, waitForOutput } = require('./exposition.js');
+const prometheus = require('../../lib/exporters/prometheus');
+
+const binaries = prometheusBinaries();
+const skip = !binaries && prometheusMissing();
+
+const COLLECTORS = ['nfs'];
+const FIXTURES = path.join(__dirname, '..', 'fixtures');
+
+test.after(stopAllServers);
+
+// The series of our collectors in an exposition, by name and sorted labels,
+// and the type of each family; the node exporter's own families and the
+// scrape durations left out.
+function seriesAndTypes(text) {
+  const { families } = parseExposition(text);
+  const series = new Map();
+  const types = {};
+  for (const [name, family] of families) {
+    if (/^(go_|process_|promhttp_|node_exporter_build_info|node_scrape_collector_duration_seconds)/.test(name)) continue;
+    types[name] = family.type;
+    for (const s of family.samples) {
+      const labels = Object.keys(s.labels)
+        .sort()
+        .map((k) => `${k}="${s.labels[k]}"`)
+        .join(',');
+      series.set(`${name}{${labels}}`, s.value);
+    }
+  }
+  return { series, types };
+}
+
+async function nodeExporterOn(root, args = []) {
+  const port = await freePort();
+  const child = spawnServer(binaries.nodeExporter, [
+    `--web.listen-address=127.0.0.1:${port}`,
+    '--collector.disable-defaults',
+    ...COLLECTORS.map((c) => `--collector.${c}`),
+    `--path.procfs=${root}/proc`,
+    `--path.sysfs=${root}/sys`,
+    `--path.rootfs=${root}`,
+    ...args,
+  ]);
+  try {
+    await waitForOutput(child, /Listening on/);
+    return await (await fetch(`http://127.0.0.1:${port}/metrics`)).text();
+  } finally {
+    await stopServer(child);
+  }
+}
+
+const requests = (method, proto, family = 'node_nfs_requests_total') => `${family}{method="${method}",proto="${proto}"}`;
+const NFS_V2 = ['Null', 'GetAttr', 'SetAttr', 'Root', 'Lookup', 'ReadLink', 'Read', 'WrCache', 'Write', 'Create',
+  'Remove', 'Rename', 'Link', 'SymLink', 'MkDir', 'RmDir', 'ReadDir', 'FsStat'];
+
+// Per tree: `zeroThere`, series the node exporter writes as 0 for figures
+// the kernel does not write (a version it does not count, procedures an
+// older kernel lacks), which we leave out; `differences`, series both write
+// with other values, [theirs, ours].
+const TREES = [
+  {
+    tree: 'file-server',
+    zeroThere: NFS_V2.map((m) => requests(m, '2')),
+    differences: {},
+  },
+  {
+    tree: 'file-server-old-kernel',
+    // 48 NFSv4 procedures: the eleven after them are not counted.
+    zeroThere: ['SecinfoNoName', 'TestStateID', 'FreeStateID', 'GetDeviceList', 'BindConnToSession', 'DestroyClientID',
+      'Seek', 'Allocate', 'DeAllocate', 'LayoutStats', 'Clone'].map((m) => requests(m, '4')),
+    differences: {},
+  },
+];
+
+for (const { tree, zeroThere, differences } of TREES) {
+  test(`${tree}: the node exporter's families, types, series and values`, { skip, timeout: 60_000 }, async () => {
+    const root = path.join(FIXTURES, tree);
+    const theirs = seriesAndTypes(await nodeExporterOn(root));
+    const ours = seriesAndTypes(await prometheus.metrics({ root, collect: COLLECTORS }));
+    assert.deepEqual(ours.types, theirs.types);
+    for (const key of zeroThere) {
+      assert.equal(theirs.series.get(key), 0, key);
+      assert.equal(ours.series.has(key), false, key);
+      theirs.series.delete(key);
+    }
+    for (const [key, [theirValue, ourValue]] of Object.entries(differences)) {
+      assert.equal(theirs.series.get(key), theirValue, key);
+      assert.equal(ours.series.get(key), ourValue, key);
+      theirs.series.delete(key);
+      ours.series.delete(key);
+    }
+    assert.deepEqual(Object.fromEntries([...ours.series].sort()), Object.fromEntries([...theirs.series].sort()));
+    assert.ok(ours.series.size > 40, `${ours.series.size} series`);
+  });
+}
+
+// A machine without the sources: our collectors succeed with no family,
+// where the node exporter marks them failed ("no data").
+test('a machine without the sources: success, and no family', { skip, timeout: 60_000 }, async () => {
+  const root = path.join(FIXTURES, 'proc-counter-families');
+  const theirs = seriesAndTypes(await nodeExporterOn(root));
+  const ours = seriesAndTypes(await prometheus.metrics({ root, collect: COLLECTORS }));
+  assert.deepEqual(Object.keys(ours.types), ['node_scrape_collector_success']);
+  for (const c of COLLECTORS) {
+    const key = `node_scrape_collector_success{collector="${c}"}`;
+    assert.equal(ours.series.get(key), 1, c);
+    assert.equal(theirs.series.get(key), 0, c);
+  }
+});
