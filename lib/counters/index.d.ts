@@ -50,6 +50,7 @@ export interface CounterParts {
   arp: ArpCounters[];
   pressure: PressureCounters;
   nfs: NfsCounters;
+  nfsd: NfsdCounters;
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -263,6 +264,41 @@ export interface NfsCounters {
   v2Calls?: number[];
   v3Calls?: number[];
   v4Calls?: number[];
+}
+
+/**
+ * The NFS server's counters of `/proc/net/rpc/nfsd`; every figure absent on
+ * a machine without the server, and a line's figures where the kernel does
+ * not write it (the read-ahead cache, before 5.x kernels only).
+ */
+export interface NfsdCounters {
+  /** The reply cache: answered from it, not in it, not kept in it. */
+  replyCacheHits?: number;
+  replyCacheMisses?: number;
+  replyCacheNocache?: number;
+  staleFileHandles?: number;
+  diskBytesRead?: number;
+  diskBytesWritten?: number;
+  threads?: number;
+  readAheadCacheSize?: number;
+  readAheadCacheNotFound?: number;
+  /** Network packets (sent and received), all and by transport. */
+  packets?: number;
+  udpPackets?: number;
+  tcpPackets?: number;
+  tcpConnections?: number;
+  rpcCalls?: number;
+  /** Calls refused: all, for their format, their credentials, the client. */
+  rpcBadCalls?: number;
+  rpcBadFormat?: number;
+  rpcBadAuth?: number;
+  rpcBadClient?: number;
+  /** The calls of each procedure, by its number (NFSv4: NULL and COMPOUND). */
+  v2Calls?: number[];
+  v3Calls?: number[];
+  v4Calls?: number[];
+  /** The NFSv4 operations inside the compounds, by operation number (OP_ACCESS is 3). */
+  v4Operations?: number[];
 }
 
 /** One line of the mount table with the space statvfs gives for it. */

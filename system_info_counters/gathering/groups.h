@@ -39,6 +39,7 @@
 #include "mdadm.h"
 #include "netstat.h"
 #include "nfs.h"
+#include "nfsd.h"
 #include "nvme.h"
 #include "os.h"
 #include "powersupplyclass.h"
@@ -102,7 +103,8 @@ inline constexpr std::size_t kJobs = 4;
   X(udp_queues, UdpQueuesCounters, Job::storage, on)                        \
   X(arp, std::vector<ArpCounters>, Job::network, on)                        \
   X(pressure, PressureCounters, Job::caller, on)                            \
-  X(nfs, NfsCounters, Job::caller, on)
+  X(nfs, NfsCounters, Job::caller, on)                                      \
+  X(nfsd, NfsdCounters, Job::caller, on)
 
 // ---- what the rows make ---------------------------------------------------
 

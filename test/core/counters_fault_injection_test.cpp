@@ -97,7 +97,7 @@ constexpr const char* kProcFamilyFiles[] = {
 
 // The files of the NFS, IPVS and Fibre Channel collectors.
 constexpr const char* kFileServerFiles[] = {
-    "proc/net/rpc/nfs",
+    "proc/net/rpc/nfs", "proc/net/rpc/nfsd",
 };
 
 // Drops the entries whose name begins with one of `prefixes`.
@@ -274,6 +274,9 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
   } else if (event == "read proc/net/rpc/nfs") {
     *c.nfs = sc::NfsCounters{};
     failed("nfs", "/proc/net/rpc/nfs");
+  } else if (event == "read proc/net/rpc/nfsd") {
+    *c.nfsd = sc::NfsdCounters{};
+    failed("nfsd", "/proc/net/rpc/nfsd");
   } else if (event == std::string("read ") + kGroupDir + "cpu.pressure") {
     g.cpuPressureWaitingSeconds = g.cpuPressureStalledSeconds = std::nullopt;
   } else if (event == std::string("read ") + kGroupDir + "memory.pressure") {

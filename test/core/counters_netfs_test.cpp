@@ -82,4 +82,60 @@ TEST(NfsGroup, NoClientIsNoFailureAndAGarbledFileIsNamed) {
   }
 }
 
+TEST(NfsdGroup, EveryFigureOfTwoKernels) {
+  using Opt = std::optional<double>;
+  struct Case {
+    const char* tree;
+    std::vector<Opt> figures;  // in the order of `figures_of` below
+    std::optional<std::vector<double>> v2, v3, v4, ops;
+  };
+  auto figures_of = [](const sc::NfsdCounters& n) {
+    return std::vector<Opt>{n.replyCacheHits, n.replyCacheMisses, n.replyCacheNocache, n.staleFileHandles,
+                            n.diskBytesRead, n.diskBytesWritten, n.threads, n.readAheadCacheSize,
+                            n.readAheadCacheNotFound, n.packets, n.udpPackets, n.tcpPackets, n.tcpConnections,
+                            n.rpcCalls, n.rpcBadCalls, n.rpcBadFormat, n.rpcBadAuth, n.rpcBadClient};
+  };
+  const Case cases[] = {
+      // 6.1: no read-ahead cache line, no NFSv2, 76 NFSv4 operations.
+      {"file-server",
+       {12, 3405, 1217, 4, 157286400, 72864512, 8, Opt{}, Opt{}, 4629, 1, 4628, 11, 4629, 7, 2, 3, 2},
+       std::nullopt, run(22, 200, 7), std::vector<double>{5, 4624}, run(76, 9000, 5)},
+      // 4.19: the read-ahead cache, NFSv2, 72 operations; the thread line's seconds skipped.
+      {"file-server-old-kernel",
+       {0, 6, 18622, 0, 157286400, 72864, 8, 32, 41, 18628, 0, 18628, 6, 18628, 0, 0, 0, 0},
+       run(18, 30, 7), run(22, 200, 7), std::vector<double>{2, 10853}, run(72, 9000, 5)},
+  };
+  for (const Case& w : cases) {
+    SCOPED_TRACE(w.tree);
+    test::ProcessOs os(test::fixture(w.tree));
+    sc::Counters c = sc::read_counters(os, groups_of({sc::Group::nfsd}), {});
+    EXPECT_EQ(failures_of(c), std::vector<std::string>{});
+    EXPECT_EQ(figures_of(*c.nfsd), w.figures);
+    EXPECT_EQ(c.nfsd->v2Calls, w.v2);
+    EXPECT_EQ(c.nfsd->v3Calls, w.v3);
+    EXPECT_EQ(c.nfsd->v4Calls, w.v4);
+    EXPECT_EQ(c.nfsd->v4Operations, w.ops);
+  }
+}
+
+TEST(NfsdGroup, NoServerIsNoFailureAndAGarbledFileIsNamed) {
+  test::ProcessOs none(test::fixture("empty"));
+  sc::Counters c = sc::read_counters(none, groups_of({sc::Group::nfsd}), {});
+  EXPECT_EQ(failures_of(c), std::vector<std::string>{});
+  EXPECT_FALSE(c.nfsd->rpcCalls || c.nfsd->threads || c.nfsd->v4Operations);
+
+  // Not numbers, a wrong count, and each fixed line shorter than the kernel writes it.
+  for (const char* bad : {"x\n", "proc4ops 3 1 2\n", "rc 1 2\n", "io 1\n", "th\n", "ra 32 0 0 0 0 0 0 0 0 0 0\n",
+                          "net 1 2 3\n", "rpc 1 2 3 4\n"}) {
+    SCOPED_TRACE(bad);
+    test::ProcessOs os(test::fixture("file-server"));
+    os.files["proc/net/rpc/nfsd"] = bad;
+    // The client's file, beside it, keeps its figures.
+    sc::Counters got = sc::read_counters(os, groups_of({sc::Group::nfsd, sc::Group::nfs}), {});
+    EXPECT_EQ(failures_of(got), std::vector<std::string>{"nfsd EPARSE /proc/net/rpc/nfsd"});
+    EXPECT_FALSE(got.nfsd->rpcCalls || got.nfsd->replyCacheHits || got.nfsd->v3Calls);
+    EXPECT_EQ(got.nfs->rpcCalls, 1218785);
+  }
+}
+
 }  // namespace

@@ -15,7 +15,7 @@ const prometheus = require('../../lib/exporters/prometheus');
 const binaries = prometheusBinaries();
 const skip = !binaries && prometheusMissing();
 
-const COLLECTORS = ['nfs'];
+const COLLECTORS = ['nfs', 'nfsd'];
 const FIXTURES = path.join(__dirname, '..', 'fixtures');
 
 test.after(stopAllServers);
@@ -64,6 +64,16 @@ const requests = (method, proto, family = 'node_nfs_requests_total') => `${famil
 const NFS_V2 = ['Null', 'GetAttr', 'SetAttr', 'Root', 'Lookup', 'ReadLink', 'Read', 'WrCache', 'Write', 'Create',
   'Remove', 'Rename', 'Link', 'SymLink', 'MkDir', 'RmDir', 'ReadDir', 'FsStat'];
 
+// The fixtures count NFSv4 operation n 9000 + 5n times. The node exporter
+// 1.5 takes Verify, Write and RelLockOwner from operations 35, 36 and 37
+// (SETCLIENTID, SETCLIENTID_CONFIRM, VERIFY); they are 37, 38 and 39.
+const NFSD_V4_SHIFTED = Object.fromEntries(
+  [['Verify', 35, 37], ['Write', 36, 38], ['RelLockOwner', 37, 39]].map(([m, theirs, ours]) => [
+    requests(m, '4', 'node_nfsd_requests_total'),
+    [9000 + 5 * theirs, 9000 + 5 * ours],
+  ]),
+);
+
 // Per tree: `zeroThere`, series the node exporter writes as 0 for figures
 // the kernel does not write (a version it does not count, procedures an
 // older kernel lacks), which we leave out; `differences`, series both write
@@ -71,15 +81,20 @@ const NFS_V2 = ['Null', 'GetAttr', 'SetAttr', 'Root', 'Lookup', 'ReadLink', 'Rea
 const TREES = [
   {
     tree: 'file-server',
-    zeroThere: NFS_V2.map((m) => requests(m, '2')),
-    differences: {},
+    zeroThere: [
+      ...NFS_V2.map((m) => requests(m, '2')),
+      ...NFS_V2.slice(1).map((m) => requests(m, '2', 'node_nfsd_requests_total')),
+      'node_nfsd_read_ahead_cache_size_blocks{}',
+      'node_nfsd_read_ahead_cache_not_found_total{}',
+    ],
+    differences: NFSD_V4_SHIFTED,
   },
   {
     tree: 'file-server-old-kernel',
     // 48 NFSv4 procedures: the eleven after them are not counted.
     zeroThere: ['SecinfoNoName', 'TestStateID', 'FreeStateID', 'GetDeviceList', 'BindConnToSession', 'DestroyClientID',
       'Seek', 'Allocate', 'DeAllocate', 'LayoutStats', 'Clone'].map((m) => requests(m, '4')),
-    differences: {},
+    differences: NFSD_V4_SHIFTED,
   },
 ];
 
@@ -88,7 +103,6 @@ for (const { tree, zeroThere, differences } of TREES) {
     const root = path.join(FIXTURES, tree);
     const theirs = seriesAndTypes(await nodeExporterOn(root));
     const ours = seriesAndTypes(await prometheus.metrics({ root, collect: COLLECTORS }));
-    assert.deepEqual(ours.types, theirs.types);
     for (const key of zeroThere) {
       assert.equal(theirs.series.get(key), 0, key);
       assert.equal(ours.series.has(key), false, key);
@@ -101,6 +115,9 @@ for (const { tree, zeroThere, differences } of TREES) {
       ours.series.delete(key);
     }
     assert.deepEqual(Object.fromEntries([...ours.series].sort()), Object.fromEntries([...theirs.series].sort()));
+    // Their families left with a series after those removed: ours, of the same types.
+    const named = new Set([...theirs.series.keys()].map((key) => key.slice(0, key.indexOf('{'))));
+    assert.deepEqual(ours.types, Object.fromEntries(Object.entries(theirs.types).filter(([name]) => named.has(name))));
     assert.ok(ours.series.size > 40, `${ours.series.size} series`);
   });
 }

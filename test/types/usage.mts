@@ -79,6 +79,7 @@ import type {
   ConntrackCounters,
   SoftnetCounters,
   NfsCounters,
+  NfsdCounters,
   UdpQueuesCounters,
   ArpCounters,
   PressureCounters,
@@ -213,7 +214,7 @@ const groups: CounterGroup[] = [
   'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile', 'time', 'timex', 'os', 'selinux',
   'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat',
   'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
-  'nfs',
+  'nfs', 'nfsd',
 ];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
@@ -252,6 +253,7 @@ const countersUsed: Every<Counters> = {
   arp: record.arp,
   pressure: record.pressure,
   nfs: record.nfs,
+  nfsd: record.nfsd,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -272,6 +274,7 @@ const durationsUsed: Every<CounterDurations> = {
   softnet: record.durations.softnet, udp_queues: record.durations.udp_queues, arp: record.durations.arp,
   pressure: record.durations.pressure,
   nfs: record.durations.nfs,
+  nfsd: record.durations.nfsd,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -568,6 +571,16 @@ const nfsUsed: Every<NfsCounters> = {
   rpcCalls: nfs.rpcCalls, rpcRetransmissions: nfs.rpcRetransmissions, rpcAuthRefreshes: nfs.rpcAuthRefreshes,
   v2Calls: nfs.v2Calls?.[0], v3Calls: nfs.v3Calls?.length, v4Calls: nfs.v4Calls?.[1],
 };
+const nfsd: NfsdCounters = readCounters(['nfsd']).nfsd;
+const nfsdUsed: Every<NfsdCounters> = {
+  replyCacheHits: nfsd.replyCacheHits, replyCacheMisses: nfsd.replyCacheMisses, replyCacheNocache: nfsd.replyCacheNocache,
+  staleFileHandles: nfsd.staleFileHandles, diskBytesRead: nfsd.diskBytesRead, diskBytesWritten: nfsd.diskBytesWritten,
+  threads: nfsd.threads, readAheadCacheSize: nfsd.readAheadCacheSize, readAheadCacheNotFound: nfsd.readAheadCacheNotFound,
+  packets: nfsd.packets, udpPackets: nfsd.udpPackets, tcpPackets: nfsd.tcpPackets, tcpConnections: nfsd.tcpConnections,
+  rpcCalls: nfsd.rpcCalls, rpcBadCalls: nfsd.rpcBadCalls, rpcBadFormat: nfsd.rpcBadFormat, rpcBadAuth: nfsd.rpcBadAuth,
+  rpcBadClient: nfsd.rpcBadClient, v2Calls: nfsd.v2Calls?.[0], v3Calls: nfsd.v3Calls?.length, v4Calls: nfsd.v4Calls?.[1],
+  v4Operations: nfsd.v4Operations?.[3],
+};
 
 export const used = [
   edacUsed,
@@ -596,6 +609,7 @@ export const used = [
   arpUsed,
   pressureUsed,
   nfsUsed,
+  nfsdUsed,
   countersUsed,
   byDefault,
   failureUsed,
