@@ -255,7 +255,7 @@ static void proc_families(void) {
  * folded. */
 static void file_server_files(void) {
   static const char* const files[] = {
-      "/proc/net/rpc/nfs", "/proc/net/rpc/nfsd",
+      "/proc/net/rpc/nfs", "/proc/net/rpc/nfsd", "/proc/net/ip_vs_stats", "/proc/net/ip_vs",
   };
   for (size_t i = 0; i < sizeof files / sizeof files[0]; ++i) {
     if (read_whole(files[i], big, sizeof big) >= 0) sink += numbers(big);

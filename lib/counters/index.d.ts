@@ -51,6 +51,7 @@ export interface CounterParts {
   pressure: PressureCounters;
   nfs: NfsCounters;
   nfsd: NfsdCounters;
+  ipvs: IpvsCounters;
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -299,6 +300,36 @@ export interface NfsdCounters {
   v4Calls?: number[];
   /** The NFSv4 operations inside the compounds, by operation number (OP_ACCESS is 3). */
   v4Operations?: number[];
+}
+
+/**
+ * The IP Virtual Server: the totals of `/proc/net/ip_vs_stats` (absent
+ * without IPVS) and the real servers of `/proc/net/ip_vs`.
+ */
+export interface IpvsCounters {
+  connections?: number;
+  incomingPackets?: number;
+  outgoingPackets?: number;
+  incomingBytes?: number;
+  outgoingBytes?: number;
+  /** Every real server of every service, in the file's order. */
+  backends: IpvsBackendCounters[];
+}
+
+/** A real server of an IPVS service. */
+export interface IpvsBackendCounters {
+  /** The service's protocol: "TCP", "UDP", "SCTP", or "FWM" for a firewall-mark service. */
+  proto: string;
+  /** The service's address and port; "" and 0 for a firewall-mark service. */
+  localAddress: string;
+  localPort: number;
+  /** The service's firewall mark as the kernel writes it (eight hexadecimal digits); "" for the others. */
+  localMark: string;
+  remoteAddress: string;
+  remotePort: number;
+  weight: number;
+  activeConnections: number;
+  inactiveConnections: number;
 }
 
 /** One line of the mount table with the space statvfs gives for it. */

@@ -36,6 +36,7 @@
 #include "filefd.h"
 #include "hwmon.h"
 #include "infiniband.h"
+#include "ipvs.h"
 #include "mdadm.h"
 #include "netstat.h"
 #include "nfs.h"
@@ -104,7 +105,8 @@ inline constexpr std::size_t kJobs = 4;
   X(arp, std::vector<ArpCounters>, Job::network, on)                        \
   X(pressure, PressureCounters, Job::caller, on)                            \
   X(nfs, NfsCounters, Job::caller, on)                                      \
-  X(nfsd, NfsdCounters, Job::caller, on)
+  X(nfsd, NfsdCounters, Job::caller, on)                                    \
+  X(ipvs, IpvsCounters, Job::caller, on)
 
 // ---- what the rows make ---------------------------------------------------
 

@@ -97,7 +97,7 @@ constexpr const char* kProcFamilyFiles[] = {
 
 // The files of the NFS, IPVS and Fibre Channel collectors.
 constexpr const char* kFileServerFiles[] = {
-    "proc/net/rpc/nfs", "proc/net/rpc/nfsd",
+    "proc/net/rpc/nfs", "proc/net/rpc/nfsd", "proc/net/ip_vs_stats", "proc/net/ip_vs",
 };
 
 // Drops the entries whose name begins with one of `prefixes`.
@@ -277,6 +277,13 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
   } else if (event == "read proc/net/rpc/nfsd") {
     *c.nfsd = sc::NfsdCounters{};
     failed("nfsd", "/proc/net/rpc/nfsd");
+  } else if (event == "read proc/net/ip_vs_stats") {
+    sc::IpvsCounters& v = *c.ipvs;
+    v.connections = v.incomingPackets = v.outgoingPackets = v.incomingBytes = v.outgoingBytes = std::nullopt;
+    failed("ipvs", "/proc/net/ip_vs_stats");
+  } else if (event == "read proc/net/ip_vs") {
+    c.ipvs->backends.clear();
+    failed("ipvs", "/proc/net/ip_vs");
   } else if (event == std::string("read ") + kGroupDir + "cpu.pressure") {
     g.cpuPressureWaitingSeconds = g.cpuPressureStalledSeconds = std::nullopt;
   } else if (event == std::string("read ") + kGroupDir + "memory.pressure") {

@@ -138,4 +138,62 @@ TEST(NfsdGroup, NoServerIsNoFailureAndAGarbledFileIsNamed) {
   }
 }
 
+TEST(IpvsGroup, TotalsAndRealServers) {
+  test::ProcessOs os(test::fixture("file-server"));
+  sc::Counters c = sc::read_counters(os, groups_of({sc::Group::ipvs}), {});
+  EXPECT_EQ(failures_of(c), std::vector<std::string>{});
+  const sc::IpvsCounters& v = *c.ipvs;
+  EXPECT_EQ(v.connections, 0x16AA370);
+  EXPECT_EQ(v.incomingPackets, 0xE33656E5);
+  EXPECT_EQ(v.outgoingPackets, 0);
+  EXPECT_EQ(v.incomingBytes, 0x51D8C8883AB3);
+  EXPECT_EQ(v.outgoingBytes, 0);
+  ASSERT_EQ(v.backends.size(), 12u);
+  struct Want {
+    std::size_t index;
+    const char *proto, *local;
+    double localPort;
+    const char *mark, *remote;
+    double remotePort, weight, active, inactive;
+  };
+  for (const Want& w : {Want{0, "TCP", "192.168.0.22", 3306, "", "192.168.82.22", 3306, 100, 248, 2},
+                        Want{6, "UDP", "192.168.0.53", 53, "", "192.168.10.1", 53, 1, 0, 17},
+                        Want{8, "FWM", "", 0, "10001000", "192.168.50.21", 3306, 0, 0, 2},
+                        Want{11, "TCP", "2620::1", 80, "", "fe80::a00:27ff:fe5d:1c2f", 8080, 2, 7, 3}}) {
+    SCOPED_TRACE(w.index);
+    const sc::IpvsBackendCounters& b = v.backends[w.index];
+    EXPECT_EQ(b.proto, w.proto);
+    EXPECT_EQ(b.localAddress, w.local);
+    EXPECT_EQ(b.localPort, w.localPort);
+    EXPECT_EQ(b.localMark, w.mark);
+    EXPECT_EQ(b.remoteAddress, w.remote);
+    EXPECT_EQ(b.remotePort, w.remotePort);
+    EXPECT_EQ(b.weight, w.weight);
+    EXPECT_EQ(b.activeConnections, w.active);
+    EXPECT_EQ(b.inactiveConnections, w.inactive);
+  }
+}
+
+TEST(IpvsGroup, NoIpvsIsNoFailureAndAGarbledFileTakesOnlyItsFigures) {
+  test::ProcessOs none(test::fixture("empty"));
+  sc::Counters c = sc::read_counters(none, groups_of({sc::Group::ipvs}), {});
+  EXPECT_EQ(failures_of(c), std::vector<std::string>{});
+  EXPECT_FALSE(c.ipvs->connections);
+  EXPECT_TRUE(c.ipvs->backends.empty());
+
+  test::ProcessOs stats(test::fixture("file-server"));
+  stats.files["proc/net/ip_vs_stats"] = "x\n";
+  c = sc::read_counters(stats, groups_of({sc::Group::ipvs}), {});
+  EXPECT_EQ(failures_of(c), std::vector<std::string>{"ipvs EPARSE /proc/net/ip_vs_stats"});
+  EXPECT_FALSE(c.ipvs->connections || c.ipvs->incomingBytes);
+  EXPECT_EQ(c.ipvs->backends.size(), 12u);
+
+  test::ProcessOs table(test::fixture("file-server"));
+  table.files["proc/net/ip_vs"] = "TCP  C0A80016:0CEA wlc\n  -> C0A85216:0CEA Tunnel 1 0\n";
+  c = sc::read_counters(table, groups_of({sc::Group::ipvs}), {});
+  EXPECT_EQ(failures_of(c), std::vector<std::string>{"ipvs EPARSE /proc/net/ip_vs"});
+  EXPECT_EQ(c.ipvs->connections, 0x16AA370);
+  EXPECT_TRUE(c.ipvs->backends.empty());
+}
+
 }  // namespace

@@ -15,7 +15,7 @@ const prometheus = require('../../lib/exporters/prometheus');
 const binaries = prometheusBinaries();
 const skip = !binaries && prometheusMissing();
 
-const COLLECTORS = ['nfs', 'nfsd'];
+const COLLECTORS = ['nfs', 'nfsd', 'ipvs'];
 const FIXTURES = path.join(__dirname, '..', 'fixtures');
 
 test.after(stopAllServers);
@@ -74,6 +74,10 @@ const NFSD_V4_SHIFTED = Object.fromEntries(
   ]),
 );
 
+// A real server's series under the default labels, of a service at 10.0.0.1.
+const backend = (family, proto, localPort, remote, remotePort) =>
+  `${family}{local_address="10.0.0.1",local_mark="",local_port="${localPort}",proto="${proto}",remote_address="${remote}",remote_port="${remotePort}"}`;
+
 // Per tree: `zeroThere`, series the node exporter writes as 0 for figures
 // the kernel does not write (a version it does not count, procedures an
 // older kernel lacks), which we leave out; `differences`, series both write
@@ -92,17 +96,55 @@ const TREES = [
   {
     tree: 'file-server-old-kernel',
     // 48 NFSv4 procedures: the eleven after them are not counted.
+    // No IPVS: the node exporter marks its collector failed ("no data").
+    differences: { ...NFSD_V4_SHIFTED, 'node_scrape_collector_success{collector="ipvs"}': [0, 1] },
     zeroThere: ['SecinfoNoName', 'TestStateID', 'FreeStateID', 'GetDeviceList', 'BindConnToSession', 'DestroyClientID',
       'Seek', 'Allocate', 'DeAllocate', 'LayoutStats', 'Clone'].map((m) => requests(m, '4')),
+  },
+  // Real servers alike in the labels kept are added up (the six TCP ones of
+  // port 3306, the two of port 80, one TCP and one firewall-marked).
+  {
+    tree: 'file-server',
+    flags: ['--collector.ipvs.backend-labels=proto,local_port'],
+    options: { ipvsBackendLabels: 'proto,local_port' },
+    zeroThere: [
+      ...NFS_V2.map((m) => requests(m, '2')),
+      ...NFS_V2.slice(1).map((m) => requests(m, '2', 'node_nfsd_requests_total')),
+      'node_nfsd_read_ahead_cache_size_blocks{}',
+      'node_nfsd_read_ahead_cache_not_found_total{}',
+    ],
     differences: NFSD_V4_SHIFTED,
+  },
+  // An SCTP service (10.0.0.1:2905): the node exporter 1.5 reads no SCTP
+  // line and counts its real servers under the TCP service before it
+  // (10.0.0.1:80).
+  {
+    tree: 'ipvs-sctp',
+    zeroThere: [],
+    differences: {
+      'node_scrape_collector_success{collector="nfs"}': [0, 1],
+      'node_scrape_collector_success{collector="nfsd"}': [0, 1],
+      ...Object.fromEntries(
+        [
+          ['node_ipvs_backend_connections_active', 9, 3],
+          ['node_ipvs_backend_connections_inactive', 1, 0],
+          ['node_ipvs_backend_weight', 1, 2],
+        ].flatMap(([family, first, second]) => [
+          [backend(family, 'TCP', '80', '10.0.1.2', '2905'), [first, undefined]],
+          [backend(family, 'TCP', '80', '10.0.1.3', '2905'), [second, undefined]],
+          [backend(family, 'SCTP', '2905', '10.0.1.2', '2905'), [undefined, first]],
+          [backend(family, 'SCTP', '2905', '10.0.1.3', '2905'), [undefined, second]],
+        ]),
+      ),
+    },
   },
 ];
 
-for (const { tree, zeroThere, differences } of TREES) {
-  test(`${tree}: the node exporter's families, types, series and values`, { skip, timeout: 60_000 }, async () => {
+for (const { tree, flags = [], options = {}, zeroThere, differences } of TREES) {
+  test(`${tree} ${flags.join(' ')}: the node exporter's families, types, series and values`, { skip, timeout: 60_000 }, async () => {
     const root = path.join(FIXTURES, tree);
-    const theirs = seriesAndTypes(await nodeExporterOn(root));
-    const ours = seriesAndTypes(await prometheus.metrics({ root, collect: COLLECTORS }));
+    const theirs = seriesAndTypes(await nodeExporterOn(root, flags));
+    const ours = seriesAndTypes(await prometheus.metrics({ root, collect: COLLECTORS, ...options }));
     for (const key of zeroThere) {
       assert.equal(theirs.series.get(key), 0, key);
       assert.equal(ours.series.has(key), false, key);
@@ -118,7 +160,7 @@ for (const { tree, zeroThere, differences } of TREES) {
     // Their families left with a series after those removed: ours, of the same types.
     const named = new Set([...theirs.series.keys()].map((key) => key.slice(0, key.indexOf('{'))));
     assert.deepEqual(ours.types, Object.fromEntries(Object.entries(theirs.types).filter(([name]) => named.has(name))));
-    assert.ok(ours.series.size > 40, `${ours.series.size} series`);
+    assert.ok(ours.series.size > 5, `${ours.series.size} series`);
   });
 }
 
@@ -134,4 +176,26 @@ test('a machine without the sources: success, and no family', { skip, timeout: 6
     assert.equal(ours.series.get(key), 1, c);
     assert.equal(theirs.series.get(key), 0, c);
   }
+});
+
+// The backend labels: the sums by the labels kept, in the fixed order
+// whatever the list's; an unknown label refused, as the node exporter
+// refuses to start with one.
+test('ipvs backend labels: sums by the labels kept, an unknown label refused', { timeout: 30_000 }, async () => {
+  const root = path.join(FIXTURES, 'file-server');
+  const active = async (ipvsBackendLabels) => {
+    const { series } = seriesAndTypes(await prometheus.metrics({ root, collect: ['ipvs'], ipvsBackendLabels }));
+    return Object.fromEntries([...series].filter(([key]) => key.startsWith('node_ipvs_backend_connections_active')));
+  };
+  assert.deepEqual(await active('local_port,proto'), {
+    'node_ipvs_backend_connections_active{local_port="0",proto="FWM"}': 5,
+    'node_ipvs_backend_connections_active{local_port="3306",proto="TCP"}': 744,
+    'node_ipvs_backend_connections_active{local_port="53",proto="UDP"}': 0,
+    'node_ipvs_backend_connections_active{local_port="80",proto="TCP"}': 7,
+  });
+  assert.deepEqual(await active(''), { 'node_ipvs_backend_connections_active{}': 756 });
+  await assert.rejects(async () => prometheus.metrics({ root, collect: ['ipvs'], ipvsBackendLabels: 'proto,pod' }), {
+    name: 'TypeError',
+    message: 'options.ipvsBackendLabels: unknown IPVS backend labels: pod',
+  });
 });

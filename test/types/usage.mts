@@ -80,6 +80,8 @@ import type {
   SoftnetCounters,
   NfsCounters,
   NfsdCounters,
+  IpvsCounters,
+  IpvsBackendCounters,
   UdpQueuesCounters,
   ArpCounters,
   PressureCounters,
@@ -214,7 +216,7 @@ const groups: CounterGroup[] = [
   'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile', 'time', 'timex', 'os', 'selinux',
   'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat',
   'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
-  'nfs', 'nfsd',
+  'nfs', 'nfsd', 'ipvs',
 ];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
@@ -254,6 +256,7 @@ const countersUsed: Every<Counters> = {
   pressure: record.pressure,
   nfs: record.nfs,
   nfsd: record.nfsd,
+  ipvs: record.ipvs,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -275,6 +278,7 @@ const durationsUsed: Every<CounterDurations> = {
   pressure: record.durations.pressure,
   nfs: record.durations.nfs,
   nfsd: record.durations.nfsd,
+  ipvs: record.durations.ipvs,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -582,6 +586,22 @@ const nfsdUsed: Every<NfsdCounters> = {
   v4Operations: nfsd.v4Operations?.[3],
 };
 
+// The IP Virtual Server's group.
+const ipvs: IpvsCounters = readCounters(['ipvs']).ipvs;
+const ipvsUsed: Every<IpvsCounters> = {
+  connections: ipvs.connections, incomingPackets: ipvs.incomingPackets, outgoingPackets: ipvs.outgoingPackets,
+  incomingBytes: ipvs.incomingBytes, outgoingBytes: ipvs.outgoingBytes, backends: ipvs.backends.length,
+};
+const backend: IpvsBackendCounters | undefined = ipvs.backends[0];
+const backendUsed: Every<IpvsBackendCounters> | null =
+  backend === undefined
+    ? null
+    : {
+        proto: backend.proto.toLowerCase(), localAddress: backend.localAddress, localPort: backend.localPort,
+        localMark: backend.localMark, remoteAddress: backend.remoteAddress, remotePort: backend.remotePort,
+        weight: backend.weight, activeConnections: backend.activeConnections, inactiveConnections: backend.inactiveConnections,
+      };
+
 export const used = [
   edacUsed,
   csrowUsed,
@@ -610,6 +630,8 @@ export const used = [
   pressureUsed,
   nfsUsed,
   nfsdUsed,
+  ipvsUsed,
+  backendUsed,
   countersUsed,
   byDefault,
   failureUsed,
