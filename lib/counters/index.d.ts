@@ -52,6 +52,7 @@ export interface CounterParts {
   nfs: NfsCounters;
   nfsd: NfsdCounters;
   ipvs: IpvsCounters;
+  fibrechannel: FibrechannelCounters[];
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -330,6 +331,34 @@ export interface IpvsBackendCounters {
   weight: number;
   activeConnections: number;
   inactiveConnections: number;
+}
+
+/**
+ * A Fibre Channel host adapter of `/sys/class/fc_host/<host>/`: its
+ * attributes as the kernel writes them (absent where the driver has no such
+ * file), and its `statistics/` counters by file name, but for those the
+ * driver does not count.
+ */
+export interface FibrechannelCounters {
+  /** "host0" */
+  host: string;
+  /** "16 Gbit", "unknown" */
+  speed?: string;
+  /** "Online", "Linkdown", ... */
+  portState?: string;
+  portType?: string;
+  symbolicName?: string;
+  /** The identifiers in the kernel's hexadecimal: "0x2000e0071bce95f2". */
+  nodeName?: string;
+  portId?: string;
+  portName?: string;
+  fabricName?: string;
+  /** Seconds, as written. */
+  devLossTmo?: string;
+  supportedClasses?: string;
+  supportedSpeeds?: string;
+  /** { rx_frames: 3, invalid_crc_count: 2, ... } */
+  statistics: { [file: string]: number };
 }
 
 /** One line of the mount table with the space statvfs gives for it. */

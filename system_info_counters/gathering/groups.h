@@ -33,6 +33,7 @@
 #include "cpufreq.h"
 #include "edac.h"
 #include "entropy.h"
+#include "fibrechannel.h"
 #include "filefd.h"
 #include "hwmon.h"
 #include "infiniband.h"
@@ -106,7 +107,8 @@ inline constexpr std::size_t kJobs = 4;
   X(pressure, PressureCounters, Job::caller, on)                            \
   X(nfs, NfsCounters, Job::caller, on)                                      \
   X(nfsd, NfsdCounters, Job::caller, on)                                    \
-  X(ipvs, IpvsCounters, Job::caller, on)
+  X(ipvs, IpvsCounters, Job::caller, on)                                    \
+  X(fibrechannel, std::vector<FibrechannelCounters>, Job::storage, on)
 
 // ---- what the rows make ---------------------------------------------------
 

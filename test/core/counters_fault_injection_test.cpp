@@ -436,6 +436,8 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     failed("edac", "/sys/devices/system/edac/mc");
   } else if (event == "open sys/class/nvme") {
     failed("nvme", "/sys/class/nvme");
+  } else if (event == "open sys/class/fc_host") {
+    failed("fibrechannel", "/sys/class/fc_host");
   } else if (event == "open sys/class/infiniband") {
     failed("infiniband", "/sys/class/infiniband");
   } else if (event == "open sys/class/hwmon") {

@@ -3,6 +3,7 @@
 // failure, a garbled file named and taking its own figures only.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -194,6 +195,60 @@ TEST(IpvsGroup, NoIpvsIsNoFailureAndAGarbledFileTakesOnlyItsFigures) {
   EXPECT_EQ(failures_of(c), std::vector<std::string>{"ipvs EPARSE /proc/net/ip_vs"});
   EXPECT_EQ(c.ipvs->connections, 0x16AA370);
   EXPECT_TRUE(c.ipvs->backends.empty());
+}
+
+TEST(FibrechannelGroup, EveryHostItsAttributesAndCounters) {
+  test::ProcessOs os(test::fixture("file-server"));
+  sc::Counters c = sc::read_counters(os, groups_of({sc::Group::fibrechannel}), {});
+  EXPECT_EQ(failures_of(c), std::vector<std::string>{});
+  ASSERT_EQ(c.fibrechannel->size(), 2u);
+  const sc::FibrechannelCounters& h0 = (*c.fibrechannel)[0];
+  EXPECT_EQ(h0.host, "host0");
+  EXPECT_EQ(h0.speed, "16 Gbit");
+  EXPECT_EQ(h0.portState, "Online");
+  EXPECT_EQ(h0.portType, "Point-To-Point (direct nport connection)");
+  EXPECT_EQ(h0.nodeName, "0x2000e0071bce95f2");
+  EXPECT_EQ(h0.portId, "0x000002");
+  EXPECT_EQ(h0.portName, "0x1000e0071bce95f2");
+  EXPECT_EQ(h0.fabricName, "0x0");
+  EXPECT_EQ(h0.devLossTmo, "30");
+  EXPECT_EQ(h0.supportedClasses, "Class 3");
+  EXPECT_EQ(h0.supportedSpeeds, "4 Gbit, 8 Gbit, 16 Gbit");
+  std::map<std::string, double> stats(h0.statistics.entries.begin(), h0.statistics.entries.end());
+  // dumped_frames reads all ones: not counted by the driver, left out.
+  EXPECT_EQ(stats.count("dumped_frames"), 0u);
+  EXPECT_EQ(stats.size(), 20u);
+  EXPECT_EQ(stats["invalid_crc_count"], 2);
+  EXPECT_EQ(stats["fcp_packet_aborts"], 0x13);
+  EXPECT_EQ(stats["fcp_output_megabytes"], 0x1a);
+  const sc::FibrechannelCounters& h1 = (*c.fibrechannel)[1];
+  EXPECT_EQ(h1.host, "host1");
+  EXPECT_EQ(h1.speed, "unknown");
+  EXPECT_EQ(h1.portState, "Linkdown");
+  std::map<std::string, double> stats1(h1.statistics.entries.begin(), h1.statistics.entries.end());
+  EXPECT_EQ(stats1, (std::map<std::string, double>{{"error_frames", 1}, {"rx_frames", 0x30}, {"tx_frames", 0x50}}));
+}
+
+TEST(FibrechannelGroup, NoAdapterIsNoFailureAndABadCounterIsNamed) {
+  test::ProcessOs none(test::fixture("empty"));
+  sc::Counters c = sc::read_counters(none, groups_of({sc::Group::fibrechannel}), {});
+  EXPECT_EQ(failures_of(c), std::vector<std::string>{});
+  EXPECT_TRUE(c.fibrechannel->empty());
+
+  // A counter not in the kernel's form: the host keeps its other figures.
+  for (const char* bad : {"12\n", "0x\n", "0xg1\n", "0x10000000000000000\n"}) {
+    SCOPED_TRACE(bad);
+    test::ProcessOs os(test::fixture("file-server"));
+    os.files["sys/class/fc_host/host0/statistics/rx_frames"] = bad;
+    c = sc::read_counters(os, groups_of({sc::Group::fibrechannel}), {});
+    EXPECT_EQ(failures_of(c), std::vector<std::string>{"fibrechannel EPARSE /sys/class/fc_host"});
+    ASSERT_EQ(c.fibrechannel->size(), 2u);
+    std::map<std::string, double> stats((*c.fibrechannel)[0].statistics.entries.begin(),
+                                        (*c.fibrechannel)[0].statistics.entries.end());
+    EXPECT_EQ(stats.count("rx_frames"), 0u);
+    EXPECT_EQ(stats["tx_frames"], 5);
+    EXPECT_EQ((*c.fibrechannel)[0].portState, "Online");
+  }
 }
 
 }  // namespace

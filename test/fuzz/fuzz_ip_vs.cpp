@@ -6,14 +6,6 @@
 #include "kernel_words.h"
 #include "platform/ip_vs.h"
 
-namespace {
-
-bool inside(std::string_view view, std::string_view input) {
-  return view.empty() || (view.data() >= input.data() && view.data() + view.size() <= input.data() + input.size());
-}
-
-}  // namespace
-
 void fuzz::one_input(std::string_view input) {
   std::vector<platform::IpvsBackend> out;
   if (platform::parse_ip_vs(input, out)) {

@@ -36,7 +36,7 @@ void fuzz::one_input(std::string_view input) {
   check(out.size() == want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     check(out[i].name == want[i].first);
-    check(out[i].name.data() >= input.data() && out[i].name.data() + out[i].name.size() <= input.data() + input.size());
+    check(inside(out[i].name, input));
     check(out[i].values == want[i].second);
   }
 }

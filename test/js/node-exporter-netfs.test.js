@@ -15,7 +15,7 @@ const prometheus = require('../../lib/exporters/prometheus');
 const binaries = prometheusBinaries();
 const skip = !binaries && prometheusMissing();
 
-const COLLECTORS = ['nfs', 'nfsd', 'ipvs'];
+const COLLECTORS = ['nfs', 'nfsd', 'ipvs', 'fibrechannel'];
 const FIXTURES = path.join(__dirname, '..', 'fixtures');
 
 test.after(stopAllServers);
@@ -78,6 +78,11 @@ const NFSD_V4_SHIFTED = Object.fromEntries(
 const backend = (family, proto, localPort, remote, remotePort) =>
   `${family}{local_address="10.0.0.1",local_mark="",local_port="${localPort}",proto="${proto}",remote_address="${remote}",remote_port="${remotePort}"}`;
 
+// host1 of the file server counts three of the statistics; the node
+// exporter writes the rest as 0.
+const FC_UNCOUNTED = ['dumped_frames', 'invalid_crc', 'rx_words', 'tx_words', 'seconds_since_last_reset', 'invalid_tx_words',
+  'link_failure', 'loss_of_sync', 'loss_of_signal', 'nos', 'fcp_packet_aborts'].map((c) => `node_fibrechannel_${c}_total{fc_host="host1"}`);
+
 // Per tree: `zeroThere`, series the node exporter writes as 0 for figures
 // the kernel does not write (a version it does not count, procedures an
 // older kernel lacks), which we leave out; `differences`, series both write
@@ -90,6 +95,7 @@ const TREES = [
       ...NFS_V2.slice(1).map((m) => requests(m, '2', 'node_nfsd_requests_total')),
       'node_nfsd_read_ahead_cache_size_blocks{}',
       'node_nfsd_read_ahead_cache_not_found_total{}',
+      ...FC_UNCOUNTED,
     ],
     differences: NFSD_V4_SHIFTED,
   },
@@ -97,7 +103,11 @@ const TREES = [
     tree: 'file-server-old-kernel',
     // 48 NFSv4 procedures: the eleven after them are not counted.
     // No IPVS: the node exporter marks its collector failed ("no data").
-    differences: { ...NFSD_V4_SHIFTED, 'node_scrape_collector_success{collector="ipvs"}': [0, 1] },
+    differences: {
+      ...NFSD_V4_SHIFTED,
+      'node_scrape_collector_success{collector="ipvs"}': [0, 1],
+      'node_scrape_collector_success{collector="fibrechannel"}': [0, 1],
+    },
     zeroThere: ['SecinfoNoName', 'TestStateID', 'FreeStateID', 'GetDeviceList', 'BindConnToSession', 'DestroyClientID',
       'Seek', 'Allocate', 'DeAllocate', 'LayoutStats', 'Clone'].map((m) => requests(m, '4')),
   },
@@ -112,6 +122,7 @@ const TREES = [
       ...NFS_V2.slice(1).map((m) => requests(m, '2', 'node_nfsd_requests_total')),
       'node_nfsd_read_ahead_cache_size_blocks{}',
       'node_nfsd_read_ahead_cache_not_found_total{}',
+      ...FC_UNCOUNTED,
     ],
     differences: NFSD_V4_SHIFTED,
   },
@@ -124,6 +135,7 @@ const TREES = [
     differences: {
       'node_scrape_collector_success{collector="nfs"}': [0, 1],
       'node_scrape_collector_success{collector="nfsd"}': [0, 1],
+      'node_scrape_collector_success{collector="fibrechannel"}': [0, 1],
       ...Object.fromEntries(
         [
           ['node_ipvs_backend_connections_active', 9, 3],
@@ -136,6 +148,22 @@ const TREES = [
           [backend(family, 'SCTP', '2905', '10.0.1.3', '2905'), [undefined, second]],
         ]),
       ),
+    },
+  },
+  // A driver without symbolic_name: the node exporter fails the whole
+  // collector; the host is written here with an empty label.
+  {
+    tree: 'fc-host-partial',
+    zeroThere: [],
+    differences: {
+      'node_scrape_collector_success{collector="nfs"}': [0, 1],
+      'node_scrape_collector_success{collector="nfsd"}': [0, 1],
+      'node_scrape_collector_success{collector="ipvs"}': [0, 1],
+      'node_scrape_collector_success{collector="fibrechannel"}': [0, 1],
+      'node_fibrechannel_info{dev_loss_tmo="30",fabric_name="100000051e0b1a2c",fc_host="host3",port_id="010200",port_name="21000024ff4b6a2e",port_state="Online",port_type="NPort (fabric via point-to-point)",speed="32 Gbit",supported_classes="Class 3",supported_speeds="8 Gbit, 16 Gbit, 32 Gbit",symbolic_name=""}':
+        [undefined, 1],
+      'node_fibrechannel_rx_frames_total{fc_host="host3"}': [undefined, 0],
+      'node_fibrechannel_tx_frames_total{fc_host="host3"}': [undefined, 10],
     },
   },
 ];
@@ -157,17 +185,19 @@ for (const { tree, flags = [], options = {}, zeroThere, differences } of TREES) 
       ours.series.delete(key);
     }
     assert.deepEqual(Object.fromEntries([...ours.series].sort()), Object.fromEntries([...theirs.series].sort()));
-    // Their families left with a series after those removed: ours, of the same types.
+    // The families left with a series after those removed: of the same types.
     const named = new Set([...theirs.series.keys()].map((key) => key.slice(0, key.indexOf('{'))));
-    assert.deepEqual(ours.types, Object.fromEntries(Object.entries(theirs.types).filter(([name]) => named.has(name))));
-    assert.ok(ours.series.size > 5, `${ours.series.size} series`);
+    const kept = (types) => Object.fromEntries(Object.entries(types).filter(([name]) => named.has(name)));
+    assert.deepEqual(kept(ours.types), kept(theirs.types));
+    assert.equal(Object.keys(kept(ours.types)).length, named.size);
+    assert.ok(ours.series.size + Object.keys(differences).length > 5, `${ours.series.size} series`);
   });
 }
 
 // A machine without the sources: our collectors succeed with no family,
 // where the node exporter marks them failed ("no data").
 test('a machine without the sources: success, and no family', { skip, timeout: 60_000 }, async () => {
-  const root = path.join(FIXTURES, 'proc-counter-families');
+  const root = path.join(FIXTURES, 'no-file-server');
   const theirs = seriesAndTypes(await nodeExporterOn(root));
   const ours = seriesAndTypes(await prometheus.metrics({ root, collect: COLLECTORS }));
   assert.deepEqual(Object.keys(ours.types), ['node_scrape_collector_success']);

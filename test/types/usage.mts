@@ -82,6 +82,7 @@ import type {
   NfsdCounters,
   IpvsCounters,
   IpvsBackendCounters,
+  FibrechannelCounters,
   UdpQueuesCounters,
   ArpCounters,
   PressureCounters,
@@ -216,7 +217,7 @@ const groups: CounterGroup[] = [
   'edac', 'mdadm', 'nvme', 'infiniband', 'bonding', 'textfile', 'time', 'timex', 'os', 'selinux',
   'hwmon', 'thermal_zone', 'cpufreq', 'powersupplyclass', 'schedstat',
   'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
-  'nfs', 'nfsd', 'ipvs',
+  'nfs', 'nfsd', 'ipvs', 'fibrechannel',
 ];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
@@ -257,6 +258,7 @@ const countersUsed: Every<Counters> = {
   nfs: record.nfs,
   nfsd: record.nfsd,
   ipvs: record.ipvs,
+  fibrechannel: record.fibrechannel,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -279,6 +281,7 @@ const durationsUsed: Every<CounterDurations> = {
   nfs: record.durations.nfs,
   nfsd: record.durations.nfsd,
   ipvs: record.durations.ipvs,
+  fibrechannel: record.durations.fibrechannel,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -602,6 +605,18 @@ const backendUsed: Every<IpvsBackendCounters> | null =
         weight: backend.weight, activeConnections: backend.activeConnections, inactiveConnections: backend.inactiveConnections,
       };
 
+// The Fibre Channel group.
+const fcHost: FibrechannelCounters | undefined = readCounters(['fibrechannel']).fibrechannel[0];
+const fcHostUsed: Every<FibrechannelCounters> | null =
+  fcHost === undefined
+    ? null
+    : {
+        host: fcHost.host, speed: fcHost.speed, portState: fcHost.portState, portType: fcHost.portType,
+        symbolicName: fcHost.symbolicName, nodeName: fcHost.nodeName, portId: fcHost.portId, portName: fcHost.portName,
+        fabricName: fcHost.fabricName, devLossTmo: fcHost.devLossTmo, supportedClasses: fcHost.supportedClasses,
+        supportedSpeeds: fcHost.supportedSpeeds, statistics: fcHost.statistics['rx_frames'],
+      };
+
 export const used = [
   edacUsed,
   csrowUsed,
@@ -632,6 +647,7 @@ export const used = [
   nfsdUsed,
   ipvsUsed,
   backendUsed,
+  fcHostUsed,
   countersUsed,
   byDefault,
   failureUsed,
