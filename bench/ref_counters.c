@@ -10,7 +10,8 @@
  * sockstat, filefd, entropy, conntrack, softnet, udp_queues, arp, pressure)
  * and each XFS file system's stats file, each Btrfs file system's space,
  * each bcache cache set's figures, the ZFS module's kstat tables, the DMI
- * attributes, each tape drive's stats and each RAPL zone's energy.
+ * attributes, each tape drive's stats, each RAPL zone's energy, and the NFS
+ * client's and server's, IPVS's and the Fibre Channel hosts' files.
  * Each figure is parsed with strtoull into a sink; no record is built. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -178,7 +179,7 @@ static void network(void) {
       char* name = line;
       while (*name == ' ') ++name;
       n += numbers(colon + 1);
-      char path[512];
+      char path[1024];
       for (size_t i = 0; i < sizeof attributes / sizeof attributes[0]; ++i) {
         // An interface name is at most 15 bytes; a longer one is no interface.
         if (snprintf(path, sizeof path, "/sys/class/net/%s/%s", name, attributes[i]) >= (int)sizeof path) continue;
@@ -220,7 +221,7 @@ static void clocks_and_release(void) {
   DIR* d = opendir("/sys/devices/system/clocksource");
   if (d) {
     struct dirent* e;
-    char path[512];
+    char path[1024];
     while ((e = readdir(d)) != NULL) {
       if (strncmp(e->d_name, "clocksource", 11) != 0) continue;
       snprintf(path, sizeof path, "/sys/devices/system/clocksource/%s/available_clocksource", e->d_name);
@@ -417,6 +418,44 @@ static void rapl_zones(void) {
   closedir(d);
 }
 
+/* The files of the nfs, nfsd and ipvs groups, read whole, their numbers
+ * folded. */
+static void file_server_files(void) {
+  static const char* const files[] = {
+      "/proc/net/rpc/nfs", "/proc/net/rpc/nfsd", "/proc/net/ip_vs_stats", "/proc/net/ip_vs",
+  };
+  for (size_t i = 0; i < sizeof files / sizeof files[0]; ++i) {
+    if (read_whole(files[i], big, sizeof big) >= 0) sink += numbers(big);
+  }
+  /* Each Fibre Channel host's attributes and statistics files. */
+  static const char* const attributes[] = {
+      "speed", "port_state", "port_type", "symbolic_name", "node_name", "port_id",
+      "port_name", "fabric_name", "dev_loss_tmo", "supported_classes", "supported_speeds",
+  };
+  DIR* hosts = opendir("/sys/class/fc_host");
+  if (hosts == NULL) return;
+  struct dirent* h;
+  char path[1024];
+  while ((h = readdir(hosts)) != NULL) {
+    if (h->d_name[0] == '.') continue;
+    for (size_t i = 0; i < sizeof attributes / sizeof attributes[0]; ++i) {
+      snprintf(path, sizeof path, "/sys/class/fc_host/%s/%s", h->d_name, attributes[i]);
+      if (read_whole(path, small, sizeof small) >= 0) sink += strlen(small);
+    }
+    snprintf(path, sizeof path, "/sys/class/fc_host/%s/statistics", h->d_name);
+    DIR* stats = opendir(path);
+    if (stats == NULL) continue;
+    struct dirent* f;
+    while ((f = readdir(stats)) != NULL) {
+      if (f->d_name[0] == '.' || strcmp(f->d_name, "reset_statistics") == 0) continue;
+      snprintf(path, sizeof path, "/sys/class/fc_host/%s/statistics/%s", h->d_name, f->d_name);
+      if (read_whole(path, small, sizeof small) >= 0) sink += strtoull(small, NULL, 16);
+    }
+    closedir(stats);
+  }
+  closedir(hosts);
+}
+
 void ref_counters(void) {
   if (read_whole("/proc/stat", big, sizeof big) >= 0) sink += numbers(big);
   sink += file_numbers("/proc/loadavg");
@@ -441,4 +480,5 @@ void ref_counters(void) {
   dmi();
   tapes();
   rapl_zones();
+  file_server_files();
 }

@@ -57,6 +57,10 @@ export interface CounterParts {
   btrfs: BtrfsCounters[];
   bcache: BcacheCounters[];
   zfs: ZfsKstatCounters[];
+  nfs: NfsCounters;
+  nfsd: NfsdCounters;
+  ipvs: IpvsCounters;
+  fibrechannel: FibrechannelCounters[];
 }
 
 /** The groups `readCounters` reads; every one but `processes` by default. */
@@ -401,6 +405,119 @@ export interface ZfsKstatCounters {
   /** "arcstats". */
   table: string;
   stats: Record<string, number>;
+/**
+ * The NFS client's counters of `/proc/net/rpc/nfs`; every figure absent on a
+ * machine without the client.
+ */
+export interface NfsCounters {
+  /** Network packets (sent and received), all and by transport. */
+  packets?: number;
+  udpPackets?: number;
+  tcpPackets?: number;
+  tcpConnections?: number;
+  rpcCalls?: number;
+  rpcRetransmissions?: number;
+  rpcAuthRefreshes?: number;
+  /**
+   * The calls of each procedure of NFS version 2, 3 and 4, indexed by the
+   * procedure's number; absent for a version the kernel does not count.
+   */
+  v2Calls?: number[];
+  v3Calls?: number[];
+  v4Calls?: number[];
+}
+
+/**
+ * The NFS server's counters of `/proc/net/rpc/nfsd`; every figure absent on
+ * a machine without the server, and a line's figures where the kernel does
+ * not write it (the read-ahead cache, before 5.x kernels only).
+ */
+export interface NfsdCounters {
+  /** The reply cache: answered from it, not in it, not kept in it. */
+  replyCacheHits?: number;
+  replyCacheMisses?: number;
+  replyCacheNocache?: number;
+  staleFileHandles?: number;
+  diskBytesRead?: number;
+  diskBytesWritten?: number;
+  threads?: number;
+  readAheadCacheSize?: number;
+  readAheadCacheNotFound?: number;
+  /** Network packets (sent and received), all and by transport. */
+  packets?: number;
+  udpPackets?: number;
+  tcpPackets?: number;
+  tcpConnections?: number;
+  rpcCalls?: number;
+  /** Calls refused: all, for their format, their credentials, the client. */
+  rpcBadCalls?: number;
+  rpcBadFormat?: number;
+  rpcBadAuth?: number;
+  rpcBadClient?: number;
+  /** The calls of each procedure, by its number (NFSv4: NULL and COMPOUND). */
+  v2Calls?: number[];
+  v3Calls?: number[];
+  v4Calls?: number[];
+  /** The NFSv4 operations inside the compounds, by operation number (OP_ACCESS is 3). */
+  v4Operations?: number[];
+}
+
+/**
+ * The IP Virtual Server: the totals of `/proc/net/ip_vs_stats` (absent
+ * without IPVS) and the real servers of `/proc/net/ip_vs`.
+ */
+export interface IpvsCounters {
+  connections?: number;
+  incomingPackets?: number;
+  outgoingPackets?: number;
+  incomingBytes?: number;
+  outgoingBytes?: number;
+  /** Every real server of every service, in the file's order. */
+  backends: IpvsBackendCounters[];
+}
+
+/** A real server of an IPVS service. */
+export interface IpvsBackendCounters {
+  /** The service's protocol: "TCP", "UDP", "SCTP", or "FWM" for a firewall-mark service. */
+  proto: string;
+  /** The service's address and port; "" and 0 for a firewall-mark service. */
+  localAddress: string;
+  localPort: number;
+  /** The service's firewall mark as the kernel writes it (eight hexadecimal digits); "" for the others. */
+  localMark: string;
+  remoteAddress: string;
+  remotePort: number;
+  weight: number;
+  activeConnections: number;
+  inactiveConnections: number;
+}
+
+/**
+ * A Fibre Channel host adapter of `/sys/class/fc_host/<host>/`: its
+ * attributes as the kernel writes them (absent where the driver has no such
+ * file), and its `statistics/` counters by file name, but for those the
+ * driver does not count.
+ */
+export interface FibrechannelCounters {
+  /** "host0" */
+  host: string;
+  /** "16 Gbit", "unknown" */
+  speed?: string;
+  /** "Online", "Linkdown", ... */
+  portState?: string;
+  portType?: string;
+  symbolicName?: string;
+  /** The identifiers in the kernel's hexadecimal: "0x2000e0071bce95f2". */
+  nodeName?: string;
+  portId?: string;
+  portName?: string;
+  fabricName?: string;
+  /** Seconds, as written. */
+  devLossTmo?: string;
+  supportedClasses?: string;
+  supportedSpeeds?: string;
+  /** { rx_frames: 3, invalid_crc_count: 2, ... } */
+  statistics: { [file: string]: number };
 }
 
 /** One line of the mount table with the space statvfs gives for it. */

@@ -36,11 +36,15 @@
 #include "dmi.h"
 #include "edac.h"
 #include "entropy.h"
+#include "fibrechannel.h"
 #include "filefd.h"
 #include "hwmon.h"
 #include "infiniband.h"
+#include "ipvs.h"
 #include "mdadm.h"
 #include "netstat.h"
+#include "nfs.h"
+#include "nfsd.h"
 #include "nvme.h"
 #include "os.h"
 #include "powersupplyclass.h"
@@ -114,7 +118,11 @@ inline constexpr std::size_t kJobs = 4;
   X(xfs, std::vector<XfsCounters>, Job::storage, on)                        \
   X(btrfs, std::vector<BtrfsCounters>, Job::storage, on)                    \
   X(bcache, std::vector<BcacheCounters>, Job::storage, on)                  \
-  X(zfs, std::vector<ZfsKstatCounters>, Job::caller, on)
+  X(zfs, std::vector<ZfsKstatCounters>, Job::caller, on)                    \
+  X(nfs, NfsCounters, Job::caller, on)                                      \
+  X(nfsd, NfsdCounters, Job::caller, on)                                    \
+  X(ipvs, IpvsCounters, Job::caller, on)                                    \
+  X(fibrechannel, std::vector<FibrechannelCounters>, Job::storage, on)
 
 // ---- what the rows make ---------------------------------------------------
 

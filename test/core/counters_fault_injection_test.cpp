@@ -95,6 +95,11 @@ constexpr const char* kProcFamilyFiles[] = {
     "proc/pressure/io",
 };
 
+// The files of the NFS, IPVS and Fibre Channel collectors.
+constexpr const char* kFileServerFiles[] = {
+    "proc/net/rpc/nfs", "proc/net/rpc/nfsd", "proc/net/ip_vs_stats", "proc/net/ip_vs",
+};
+
 // Drops the entries whose name begins with one of `prefixes`.
 void erase_entries(sc::Entries& e, std::initializer_list<std::string_view> prefixes) {
   std::erase_if(e.entries, [&](const auto& entry) {
@@ -127,6 +132,11 @@ std::unique_ptr<test::FakeOs> seam() {
   for (const char* name : kProcFamilyFiles) {
     std::string text;
     platform::LiveOs(test::fixture("proc-counter-families")).read_file(name, text);
+    os->files[name] = text;
+  }
+  for (const char* name : kFileServerFiles) {
+    std::string text;
+    platform::LiveOs(test::fixture("file-server")).read_file(name, text);
     os->files[name] = text;
   }
   // The parent bounds the group's memory below its own limit; its swap
@@ -261,6 +271,19 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
   } else if (event == "read proc/pressure/io") {
     c.pressure->ioWaitingSeconds = c.pressure->ioStalledSeconds = std::nullopt;
     failed("pressure", "/proc/pressure/io");
+  } else if (event == "read proc/net/rpc/nfs") {
+    *c.nfs = sc::NfsCounters{};
+    failed("nfs", "/proc/net/rpc/nfs");
+  } else if (event == "read proc/net/rpc/nfsd") {
+    *c.nfsd = sc::NfsdCounters{};
+    failed("nfsd", "/proc/net/rpc/nfsd");
+  } else if (event == "read proc/net/ip_vs_stats") {
+    sc::IpvsCounters& v = *c.ipvs;
+    v.connections = v.incomingPackets = v.outgoingPackets = v.incomingBytes = v.outgoingBytes = std::nullopt;
+    failed("ipvs", "/proc/net/ip_vs_stats");
+  } else if (event == "read proc/net/ip_vs") {
+    c.ipvs->backends.clear();
+    failed("ipvs", "/proc/net/ip_vs");
   } else if (event == std::string("read ") + kGroupDir + "cpu.pressure") {
     g.cpuPressureWaitingSeconds = g.cpuPressureStalledSeconds = std::nullopt;
   } else if (event == std::string("read ") + kGroupDir + "memory.pressure") {
@@ -413,6 +436,8 @@ bool fallback(const std::string& event, int nth, sc::Counters& c) {
     failed("edac", "/sys/devices/system/edac/mc");
   } else if (event == "open sys/class/nvme") {
     failed("nvme", "/sys/class/nvme");
+  } else if (event == "open sys/class/fc_host") {
+    failed("fibrechannel", "/sys/class/fc_host");
   } else if (event == "open sys/class/infiniband") {
     failed("infiniband", "/sys/class/infiniband");
   } else if (event == "open sys/class/hwmon") {

@@ -78,6 +78,11 @@ import type {
   EntropyCounters,
   ConntrackCounters,
   SoftnetCounters,
+  NfsCounters,
+  NfsdCounters,
+  IpvsCounters,
+  IpvsBackendCounters,
+  FibrechannelCounters,
   UdpQueuesCounters,
   ArpCounters,
   PressureCounters,
@@ -227,6 +232,7 @@ const groups: CounterGroup[] = [
   'vmstat', 'netstat', 'sockstat', 'filefd', 'entropy', 'conntrack', 'softnet', 'udp_queues', 'arp', 'pressure',
   'dmi', 'tapestats', 'rapl',
   'xfs', 'btrfs', 'bcache', 'zfs',
+  'nfs', 'nfsd', 'ipvs', 'fibrechannel',
 ];
 const record: Counters = readCounters(groups, { filesystemTimeout: 250 });
 const fromHost = readCounters(['filesystems', 'network', 'disks'], {
@@ -271,6 +277,10 @@ const countersUsed: Every<Counters> = {
   btrfs: record.btrfs,
   bcache: record.bcache,
   zfs: record.zfs,
+  nfs: record.nfs,
+  nfsd: record.nfsd,
+  ipvs: record.ipvs,
+  fibrechannel: record.fibrechannel,
   failures: record.failures.length,
   durations: record.durations.cpu,
 };
@@ -297,6 +307,10 @@ const durationsUsed: Every<CounterDurations> = {
   btrfs: record.durations.btrfs,
   bcache: record.durations.bcache,
   zfs: record.durations.zfs,
+  nfs: record.durations.nfs,
+  nfsd: record.durations.nfsd,
+  ipvs: record.durations.ipvs,
+  fibrechannel: record.durations.fibrechannel,
 };
 const sameFunction: boolean = counters.readCounters === readCounters && readCounters().cpu !== undefined;
 // A group asked for is present; left out, every group but processes is.
@@ -684,6 +698,52 @@ const cacheDeviceUsed: Every<BcacheCacheCounters> | null = cacheDevice === undef
 const kstat: ZfsKstatCounters | undefined = readCounters(['zfs']).zfs[0];
 const kstatUsed: Every<ZfsKstatCounters> | null = kstat === undefined ? null : { table: kstat.table, stats: kstat.stats['hits'] };
 
+// The NFS client's and server's groups.
+const nfs: NfsCounters = readCounters(['nfs']).nfs;
+const nfsUsed: Every<NfsCounters> = {
+  packets: nfs.packets, udpPackets: nfs.udpPackets, tcpPackets: nfs.tcpPackets, tcpConnections: nfs.tcpConnections,
+  rpcCalls: nfs.rpcCalls, rpcRetransmissions: nfs.rpcRetransmissions, rpcAuthRefreshes: nfs.rpcAuthRefreshes,
+  v2Calls: nfs.v2Calls?.[0], v3Calls: nfs.v3Calls?.length, v4Calls: nfs.v4Calls?.[1],
+};
+const nfsd: NfsdCounters = readCounters(['nfsd']).nfsd;
+const nfsdUsed: Every<NfsdCounters> = {
+  replyCacheHits: nfsd.replyCacheHits, replyCacheMisses: nfsd.replyCacheMisses, replyCacheNocache: nfsd.replyCacheNocache,
+  staleFileHandles: nfsd.staleFileHandles, diskBytesRead: nfsd.diskBytesRead, diskBytesWritten: nfsd.diskBytesWritten,
+  threads: nfsd.threads, readAheadCacheSize: nfsd.readAheadCacheSize, readAheadCacheNotFound: nfsd.readAheadCacheNotFound,
+  packets: nfsd.packets, udpPackets: nfsd.udpPackets, tcpPackets: nfsd.tcpPackets, tcpConnections: nfsd.tcpConnections,
+  rpcCalls: nfsd.rpcCalls, rpcBadCalls: nfsd.rpcBadCalls, rpcBadFormat: nfsd.rpcBadFormat, rpcBadAuth: nfsd.rpcBadAuth,
+  rpcBadClient: nfsd.rpcBadClient, v2Calls: nfsd.v2Calls?.[0], v3Calls: nfsd.v3Calls?.length, v4Calls: nfsd.v4Calls?.[1],
+  v4Operations: nfsd.v4Operations?.[3],
+};
+
+// The IP Virtual Server's group.
+const ipvs: IpvsCounters = readCounters(['ipvs']).ipvs;
+const ipvsUsed: Every<IpvsCounters> = {
+  connections: ipvs.connections, incomingPackets: ipvs.incomingPackets, outgoingPackets: ipvs.outgoingPackets,
+  incomingBytes: ipvs.incomingBytes, outgoingBytes: ipvs.outgoingBytes, backends: ipvs.backends.length,
+};
+const backend: IpvsBackendCounters | undefined = ipvs.backends[0];
+const backendUsed: Every<IpvsBackendCounters> | null =
+  backend === undefined
+    ? null
+    : {
+        proto: backend.proto.toLowerCase(), localAddress: backend.localAddress, localPort: backend.localPort,
+        localMark: backend.localMark, remoteAddress: backend.remoteAddress, remotePort: backend.remotePort,
+        weight: backend.weight, activeConnections: backend.activeConnections, inactiveConnections: backend.inactiveConnections,
+      };
+
+// The Fibre Channel group.
+const fcHost: FibrechannelCounters | undefined = readCounters(['fibrechannel']).fibrechannel[0];
+const fcHostUsed: Every<FibrechannelCounters> | null =
+  fcHost === undefined
+    ? null
+    : {
+        host: fcHost.host, speed: fcHost.speed, portState: fcHost.portState, portType: fcHost.portType,
+        symbolicName: fcHost.symbolicName, nodeName: fcHost.nodeName, portId: fcHost.portId, portName: fcHost.portName,
+        fabricName: fcHost.fabricName, devLossTmo: fcHost.devLossTmo, supportedClasses: fcHost.supportedClasses,
+        supportedSpeeds: fcHost.supportedSpeeds, statistics: fcHost.statistics['rx_frames'],
+      };
+
 export const used = [
   dmiUsed,
   tapeUsed,
@@ -713,6 +773,11 @@ export const used = [
   udpUsed,
   arpUsed,
   pressureUsed,
+  nfsUsed,
+  nfsdUsed,
+  ipvsUsed,
+  backendUsed,
+  fcHostUsed,
   countersUsed,
   byDefault,
   failureUsed,

@@ -10,6 +10,8 @@
 //             failure of its group does)
 //   options   optional: option name -> { flag, kind, default }; kind is
 //             'regexp' (a RegExp, or null for none), 'string' or 'boolean'
+//             (and optionally check(value, name), throwing a TypeError
+//             for a value the collector cannot take)
 //   families  [name, type, help] of the families it may write later than
 //             now, for register()
 //   aggregators  optional: family name -> prom-client's aggregator

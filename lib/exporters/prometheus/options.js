@@ -56,6 +56,8 @@ function collectorOptions(options) {
     if (value === undefined) resolved[key] = spec.default;
     else if (fits(value)) resolved[key] = value;
     else throw new TypeError(`options.${key} must be ${what}`);
+    // A collector's own rule for the value, which throws a TypeError.
+    if (value !== undefined && spec.check) spec.check(value, `options.${key}`);
   }
   return resolved;
 }
