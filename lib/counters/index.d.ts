@@ -405,6 +405,8 @@ export interface ZfsKstatCounters {
   /** "arcstats". */
   table: string;
   stats: Record<string, number>;
+}
+
 /**
  * The NFS client's counters of `/proc/net/rpc/nfs`; every figure absent on a
  * machine without the client.

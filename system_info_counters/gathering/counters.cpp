@@ -211,6 +211,7 @@ Counters read_counters(const platform::Os& os, Groups groups, const Options& opt
     gatherer.run(Job::cgroup);
     gatherer.run(Job::storage);
     gatherer.run(Job::network);
+    gatherer.run(Job::tables);
     return gatherer.take();
   }
   // The jobs with a group asked for go to the reader threads; the calling
@@ -221,7 +222,7 @@ Counters read_counters(const platform::Os& os, Groups groups, const Options& opt
   }
   std::function<void()> jobs[kJobs];
   std::size_t count = 0;
-  for (Job job : {Job::cgroup, Job::storage, Job::network}) {
+  for (Job job : {Job::cgroup, Job::storage, Job::network, Job::tables}) {
     if (busy[static_cast<std::size_t>(job)]) jobs[count++] = [&gatherer, job] { gatherer.run(job); };
   }
   run_concurrently(std::span(jobs, count), [&] { gatherer.run(Job::caller); });

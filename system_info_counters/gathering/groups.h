@@ -69,14 +69,13 @@ namespace system_info_counters {
 
 // Where a group is read when the gathering is concurrent: on the calling
 // thread (with /proc/stat and the process, whose start time needs its boot
-// time), or on one of the reader threads, a job each.
-enum class Job : std::uint8_t { caller, cgroup, storage, network };
-inline constexpr std::size_t kJobs = 4;
+// time), or on one of the reader threads, a job each. `tables` holds the
+// /proc files the kernel writes by adding up every processor's counters
+// (netstat, vmstat, conntrack, the UDP sockets), each costlier than most
+// groups.
+enum class Job : std::uint8_t { caller, cgroup, storage, network, tables };
+inline constexpr std::size_t kJobs = 5;
 
-// netstat, udp_queues and conntrack read /proc/net files but go on the jobs
-// with the least else to do: the kernel adds up every processor's counters
-// as it writes them (netstat alone costs more than the network group), and
-// on the network job they would make it the one every call waits for.
 #define SYSTEM_INFO_COUNTER_GROUPS(X)                           \
   X(cpu, CpuCounters, Job::caller, on)                                      \
   X(memory, MemoryCounters, Job::storage, on)                               \
@@ -102,14 +101,14 @@ inline constexpr std::size_t kJobs = 4;
   X(cpufreq, std::vector<CpufreqCounters>, Job::storage, on)                \
   X(powersupplyclass, std::vector<PowerSupplyCounters>, Job::storage, on)   \
   X(schedstat, std::vector<SchedstatCounters>, Job::caller, on)             \
-  X(vmstat, VmstatCounters, Job::caller, on)                                \
-  X(netstat, NetstatCounters, Job::cgroup, on)                              \
+  X(vmstat, VmstatCounters, Job::tables, on)                                \
+  X(netstat, NetstatCounters, Job::tables, on)                              \
   X(sockstat, SockstatCounters, Job::network, on)                           \
   X(filefd, FilefdCounters, Job::caller, on)                                \
   X(entropy, EntropyCounters, Job::caller, on)                              \
-  X(conntrack, ConntrackCounters, Job::caller, on)                          \
+  X(conntrack, ConntrackCounters, Job::tables, on)                          \
   X(softnet, std::vector<SoftnetCounters>, Job::network, on)                \
-  X(udp_queues, UdpQueuesCounters, Job::storage, on)                        \
+  X(udp_queues, UdpQueuesCounters, Job::tables, on)                        \
   X(arp, std::vector<ArpCounters>, Job::network, on)                        \
   X(pressure, PressureCounters, Job::caller, on)                            \
   X(dmi, std::optional<DmiCounters>, Job::storage, on)                      \

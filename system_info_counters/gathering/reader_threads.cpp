@@ -15,9 +15,9 @@
 namespace system_info_counters {
 namespace {
 
-// Three readers: the groups worth moving off the calling thread are the
-// control group, the network and the storage (file systems and disks).
-constexpr std::size_t kReaders = 3;
+// Four readers, one for each job of the groups table but the caller's (the
+// control group, the storage, the network, the kernel's summed tables).
+constexpr std::size_t kReaders = 4;
 
 // The jobs of one call. Whoever claims a job (a reader or the caller) runs
 // it; the caller waits until every job has finished.
