@@ -13,18 +13,6 @@
 namespace platform {
 namespace {
 
-std::vector<std::string> names_in(const Os& os, const Dir& dir, FirstFailure& failure) {
-  std::vector<DirEntry> entries;
-  std::vector<std::string> out;
-  if (!os.list_dir(dir, entries)) {
-    failure.unreadable();
-    return out;
-  }
-  for (DirEntry& e : entries) out.push_back(std::move(e.name));
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 struct Attribute {
   std::string_view file;
   std::optional<double>* slot;
@@ -104,7 +92,7 @@ Source read_bcache(const Os& os, std::vector<BcacheSet>& out) {
   if (!bcache.is_open()) return errno == ENOENT ? Source::read_ok() : Source::unreadable_now();
   FirstFailure failure;
   std::string text;
-  for (std::string& uuid : names_in(os, bcache, failure)) {
+  for (std::string& uuid : sorted_names(os, bcache, failure)) {
     Dir dir = os.open_dir_at(bcache, uuid);
     if (!dir.is_open()) {
       if (errno != ENOTDIR) failure.unreadable();
@@ -130,7 +118,7 @@ Source read_bcache(const Os& os, std::vector<BcacheSet>& out) {
     } else if (errno != ENOENT) {
       failure.unreadable();
     }
-    for (std::string& name : names_in(os, dir, failure)) {
+    for (std::string& name : sorted_names(os, dir, failure)) {
       const bool backing = numbered_name(name, "bdev").has_value();
       const bool cache = numbered_name(name, "cache").has_value();
       if (!backing && !cache) continue;

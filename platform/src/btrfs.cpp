@@ -10,20 +10,6 @@
 namespace platform {
 namespace {
 
-// The names of the entries of `dir`, sorted; nothing, noting the failure,
-// when it cannot be listed.
-std::vector<std::string> names_in(const Os& os, const Dir& dir, FirstFailure& failure) {
-  std::vector<DirEntry> entries;
-  std::vector<std::string> out;
-  if (!os.list_dir(dir, entries)) {
-    failure.unreadable();
-    return out;
-  }
-  for (DirEntry& e : entries) out.push_back(std::move(e.name));
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 std::optional<std::uint64_t> number_at(const Os& os, const Dir& dir, std::string_view name, std::string& text,
                                        FirstFailure& failure) {
   if (!os.read_file_at(dir, name, text)) {
@@ -46,7 +32,7 @@ BtrfsBlockGroup block_group(const Os& os, const Dir& allocation, std::string typ
     return group;
   }
   group.reserved_bytes = number_at(os, dir, "bytes_reserved", text, failure);
-  for (std::string& name : names_in(os, dir, failure)) {
+  for (std::string& name : sorted_names(os, dir, failure)) {
     Dir profile_dir = os.open_dir_at(dir, name);
     if (!profile_dir.is_open()) {
       if (errno != ENOTDIR) failure.unreadable();
@@ -69,7 +55,7 @@ Source read_btrfs(const Os& os, std::vector<BtrfsFilesystem>& out) {
   if (!btrfs.is_open()) return errno == ENOENT ? Source::read_ok() : Source::unreadable_now();
   FirstFailure failure;
   std::string text;
-  for (std::string& uuid : names_in(os, btrfs, failure)) {
+  for (std::string& uuid : sorted_names(os, btrfs, failure)) {
     if (uuid == "features") continue;
     Dir fs = os.open_dir_at(btrfs, uuid);
     if (!fs.is_open()) {
@@ -99,7 +85,7 @@ Source read_btrfs(const Os& os, std::vector<BtrfsFilesystem>& out) {
     }
     Dir devices = os.open_dir_at(fs, "devices");
     if (devices.is_open()) {
-      for (std::string& name : names_in(os, devices, failure)) {
+      for (std::string& name : sorted_names(os, devices, failure)) {
         Dir device = os.open_dir_at(devices, name);
         if (!device.is_open()) {
           failure.unreadable();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os.h"
 #include "platform/source.h"
@@ -34,5 +35,9 @@ std::optional<std::string_view> read_attribute(const Os& os, const Dir& dir, std
 // The digits after `prefix` of a directory name such as "mc0" or
 // "csrow12", as a number: nothing unless all of the rest is digits.
 std::optional<std::uint64_t> numbered_name(std::string_view name, std::string_view prefix);
+
+// The names of the entries of `dir`, sorted; none, noting the failure in
+// `failure`, when it cannot be listed.
+std::vector<std::string> sorted_names(const Os& os, const Dir& dir, FirstFailure& failure);
 
 }  // namespace platform
