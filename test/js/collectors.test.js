@@ -107,7 +107,11 @@ test('a file added to the collectors folder is a collector: written, chosen by n
 
 test('register() declares the families a collector names for later beside those of the record read now', (t) => {
   const dir = withExtraCollector(t);
-  fs.symlinkSync(path.join(ROOT, 'build'), path.join(dir, 'build'));
+  // The copy loads the native modules the checkout has: its build, or the
+  // prebuilt binaries (what the tests of other runtimes and processors use).
+  for (const entry of ['build', 'prebuilds']) {
+    if (fs.existsSync(path.join(ROOT, entry))) fs.symlinkSync(path.join(ROOT, entry), path.join(dir, entry));
+  }
   const prometheus = require(path.join(dir, 'lib/exporters/prometheus/index.js'));
   const { Registry } = require('prom-client');
   const names = prometheus.register(new Registry(), { collect: ['zzextra', 'uname'] });
