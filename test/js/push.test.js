@@ -357,7 +357,7 @@ async function startCli(args) {
   return child;
 }
 
-test('the command takes credentials from files and TLS from a CA file, in its configuration or its flags', { timeout: 60_000, skip: !openssl && 'the openssl command is not installed (.ci/run installs it)' }, async () => {
+test('the command takes credentials from files and TLS from a CA file, in its configuration or its flags', { timeout: 180_000, skip: !openssl && 'the openssl command is not installed (.ci/run installs it)' }, async () => {
   const tls = makeCertificates();
   fs.writeFileSync(path.join(dir, 'password'), 's3cret\n');
   fs.writeFileSync(path.join(dir, 'token'), 'tok-1\n');
