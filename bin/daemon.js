@@ -21,7 +21,7 @@ const COLLECTOR_FLAGS = new Map([...OPTIONS].map(([key, { flag, kind }]) => [fla
 
 // The flags of a kind, for the usage texts.
 function collectorFlags(kind) {
-  return [...COLLECTOR_FLAGS].filter(([, spec]) => spec.kind === kind).map(([flag]) => flag);
+  return [...COLLECTOR_FLAGS].filter(([, declared]) => declared.kind === kind).map(([flag]) => flag);
 }
 
 // The usage lines of the collectors' flags.
@@ -36,12 +36,12 @@ function collectorFlagsUsage() {
 
 function booleanFlag(flag, value, argument) {
   const negated = flag.startsWith('--no-') && COLLECTOR_FLAGS.get(`--${flag.slice(5)}`)?.kind === 'boolean';
-  const spec = COLLECTOR_FLAGS.get(negated ? `--${flag.slice(5)}` : flag);
-  if (spec?.kind !== 'boolean') return null;
-  if (negated || argument === flag) return [spec.key, !negated];
+  const declared = COLLECTOR_FLAGS.get(negated ? `--${flag.slice(5)}` : flag);
+  if (declared?.kind !== 'boolean') return null;
+  if (negated || argument === flag) return [declared.key, !negated];
   const text = value();
   if (text !== 'true' && text !== 'false') throw new Error(`${flag} takes true or false, not "${text}"`);
-  return [spec.key, text === 'true'];
+  return [declared.key, text === 'true'];
 }
 
 // A duration as Go writes one (the node exporter's flags): "5s", "500ms",

@@ -37,7 +37,7 @@ const BY_NAME = new Map(COLLECTORS.map((c) => [c.name, c]));
 // Every collector's options, by option name.
 const OPTIONS = new Map();
 for (const c of COLLECTORS) {
-  for (const [key, spec] of Object.entries(c.options ?? {})) OPTIONS.set(key, { ...spec, collector: c.name });
+  for (const [key, declared] of Object.entries(c.options ?? {})) OPTIONS.set(key, { ...declared, collector: c.name });
 }
 
 // The names a `collect` choice takes, as the node exporter's collect[]

@@ -50,14 +50,14 @@ const KINDS = {
 // of another kind is a TypeError naming the option.
 function collectorOptions(options) {
   const resolved = {};
-  for (const [key, spec] of OPTIONS) {
+  for (const [key, declared] of OPTIONS) {
     const value = options[key];
-    const [fits, what] = KINDS[spec.kind];
-    if (value === undefined) resolved[key] = spec.default;
+    const [fits, what] = KINDS[declared.kind];
+    if (value === undefined) resolved[key] = declared.default;
     else if (fits(value)) resolved[key] = value;
     else throw new TypeError(`options.${key} must be ${what}`);
     // A collector's own rule for the value, which throws a TypeError.
-    if (value !== undefined && spec.check) spec.check(value, `options.${key}`);
+    if (value !== undefined && declared.check) declared.check(value, `options.${key}`);
   }
   return resolved;
 }
@@ -102,7 +102,7 @@ function read(o) {
   if (o.filesystemTimeout !== undefined) native.filesystemTimeout = o.filesystemTimeout;
   if (o.root !== undefined) native.root = o.root;
   // A collector option marked `native` is an option of the read itself.
-  for (const [key, spec] of OPTIONS) if (spec.native && o[key] !== spec.default) native[key] = o[key];
+  for (const [key, declared] of OPTIONS) if (declared.native && o[key] !== declared.default) native[key] = o[key];
   const counters = readCounters(o.groups, native);
   if (o.synchronous) return learnUnread(o, counters);
   return counters.then((c) => learnUnread(o, c));

@@ -70,9 +70,9 @@ module.exports = {
       for (const [p, set] of ports) out.sample(figure(p), set);
     }
     for (const [list, of] of [[COUNTERS, (p) => p.counters], [LEGACY, (p) => p.countersExt]]) {
-      for (const spec of list) {
-        const [file, , , scale = 1] = spec;
-        out.family(...counterFamily(spec));
+      for (const row of list) {
+        const [file, , , scale = 1] = row;
+        out.family(...counterFamily(row));
         for (const [p, set] of ports) {
           const value = of(p)[file];
           if (value !== undefined) out.sample(value * scale, set);
