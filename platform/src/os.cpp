@@ -121,15 +121,25 @@ bool LiveOs::read_file(std::string_view path, std::string& out) const {
   return read_to_end(fd, out);
 }
 
-bool LiveOs::read_file_at(const Dir& dir, std::string_view name, std::string& out) const {
-  out.clear();
-  char relative[PATH_MAX];
+namespace {
+
+// The file `name` of the open directory `dir`, opened for reading: its
+// descriptor, or -1 with errno saying why.
+int open_file_at(const Dir& dir, std::string_view name) {
   if (!dir.is_open()) {
     errno = EBADF;
-    return false;
+    return -1;
   }
-  if (!join(name, {}, relative)) return false;
-  int fd = open_retrying(dir.fd(), relative, O_RDONLY);
+  char relative[PATH_MAX];
+  if (!join(name, {}, relative)) return -1;
+  return open_retrying(dir.fd(), relative, O_RDONLY);
+}
+
+}  // namespace
+
+bool LiveOs::read_file_at(const Dir& dir, std::string_view name, std::string& out) const {
+  out.clear();
+  int fd = open_file_at(dir, name);
   if (fd < 0) return false;
   return read_to_end(fd, out);
 }
@@ -163,13 +173,7 @@ Dir LiveOs::open_user_dir(const char* path) const {
 bool LiveOs::read_file_with_mtime_at(const Dir& dir, std::string_view name, std::string& out,
                                      struct timespec& mtime) const {
   out.clear();
-  char relative[PATH_MAX];
-  if (!dir.is_open()) {
-    errno = EBADF;
-    return false;
-  }
-  if (!join(name, {}, relative)) return false;
-  int fd = open_retrying(dir.fd(), relative, O_RDONLY);
+  int fd = open_file_at(dir, name);
   if (fd < 0) return false;
   struct stat status;
   if (::fstat(fd, &status) != 0) {
